@@ -1,0 +1,142 @@
+// The real program started on a folder, on a private X display: the disk
+// browser shows the folder's items at its left and nothing in the editor; a
+// click on a file's row shows the file in the editor, typing and Control-S
+// save it, and a click on a folder's triangle lists the folder. Places are
+// found from the screen's pixels.
+
+#include "ApplicationTestServer.h"
+#include "PrivateDisplay.h"
+#include "QuilletProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+using apptest::Folder;
+using apptest::QuilletProgram;
+using displaytest::Image;
+using displaytest::PrivateDisplay;
+using displaytest::ScreenRect;
+using displaytest::TopLevel;
+using displaytest::WaitUntil;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kMenuBarHeight = 22;
+constexpr int kHeaderHeight = 17;  // the root's name over the list
+constexpr int kRowHeight = 18;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// How many pixels of the image stand out from its most common colour.
+size_t Ink(const Image& image) {
+    if (image.Empty())
+        return 0;
+    const uint32_t background = image.MostCommonColour();
+    size_t count = 0;
+    for (uint32_t pixel : image.pixels)
+        count += displaytest::Unlike(pixel, background);
+    return count;
+}
+
+class DiskBrowserOnADisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool"))
+            GTEST_SKIP() << "no virtual display or key tool";
+        fDisplay = std::make_unique<PrivateDisplay>(1280, 900);
+        ASSERT_FALSE(fDisplay->Name().empty()) << "the X server did not start";
+        fSavedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        setenv("DISPLAY", fDisplay->Name().c_str(), 1);
+        fFile = fFolder.Write("notes.txt", "first line\n");
+        std::filesystem::create_directories(fFolder.Path("src"));
+        fFolder.Write("src/main.c", "int main(void) { return 0; }\n");
+        std::string root = fFolder.Path("");
+        root.pop_back();
+        fProgram = std::make_unique<QuilletProgram>(std::vector<std::string>{root}, std::vector<std::string>{}, "xcb");
+        ASSERT_TRUE(fProgram->WaitUntilServing()) << fProgram->Output();
+        ASSERT_TRUE(WaitUntil([&] { return FindWindow(); }, 20s)) << "no disk browser window";
+        displaytest::Settle(*fDisplay, fWindow);
+    }
+    void TearDown() override {
+        if (fProgram && fProgram->Running()) {
+            fProgram->Send('aevt', 'quit', "savo:enum('no  ')");
+            EXPECT_EQ(fProgram->WaitForExit(), 0) << fProgram->Output();
+        }
+        fProgram.reset();
+        fDisplay.reset();
+        if (fSavedDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", fSavedDisplay.c_str(), 1);
+    }
+    bool FindWindow() {
+        for (const TopLevel& window : fDisplay->TopLevels())
+            if (!window.overrideRedirect && window.frame.width > 500 && window.frame.height > 300) {
+                fWindow = window;
+                return true;
+            }
+        return false;
+    }
+    // The centre of the list's row.
+    std::pair<int, int> RowCentre(int row, int x) const {
+        return {fWindow.content.x + x, fWindow.content.y + kMenuBarHeight + kHeaderHeight + row * kRowHeight + kRowHeight / 2};
+    }
+    // The editor's top-left corner, where a file's first line is drawn.
+    Image EditorCorner() const {
+        return fDisplay->Capture(
+            {fWindow.content.x + 260, fWindow.content.y + kMenuBarHeight + 20, 300, 40});
+    }
+    void Click(std::pair<int, int> at) {
+        fDisplay->Xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "click", "1"});
+    }
+
+    Folder fFolder;
+    std::string fFile;
+    std::unique_ptr<PrivateDisplay> fDisplay;
+    std::unique_ptr<QuilletProgram> fProgram;
+    TopLevel fWindow;
+    std::string fSavedDisplay;
+};
+
+}  // namespace
+
+TEST_F(DiskBrowserOnADisplay, AFileClickedInTheTreeIsShownEditedAndSaved) {
+    // The list's two rows hold names; the editor shows only the placeholder.
+    const ScreenRect list{fWindow.content.x, fWindow.content.y + kMenuBarHeight + kHeaderHeight, 180, 2 * kRowHeight};
+    EXPECT_GT(Ink(fDisplay->Capture(list)), 40u);
+    EXPECT_EQ(Ink(EditorCorner()), 0u);
+    displaytest::KeepScreen(*fDisplay, "disk-browser");
+    // notes.txt sorts before src.
+    Click(RowCentre(0, 60));
+    ASSERT_TRUE(WaitUntil([&] { return Ink(EditorCorner()) > 30; }, 10s)) << "the editor shows nothing";
+    displaytest::KeepScreen(*fDisplay, "disk-browser-file");
+    // Into the editor, at its start: typed, then saved with Control-S.
+    Click({fWindow.content.x + 400, fWindow.content.y + 200});
+    fDisplay->Xdotool({"key", "ctrl+Home"});
+    fDisplay->Xdotool({"type", "--delay", "20", "new "});
+    fDisplay->Xdotool({"key", "ctrl+s"});
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(fFile) == "new first line\n"; }, 10s)) << ReadAll(fFile);
+    // The folder's triangle lists its file under it.
+    const Image before = fDisplay->Capture({fWindow.content.x, RowCentre(2, 0).second - kRowHeight / 2, 180, kRowHeight});
+    Click(RowCentre(1, 8));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Ink(fDisplay->Capture({fWindow.content.x, RowCentre(2, 0).second - kRowHeight / 2, 180, kRowHeight})) >
+                   Ink(before) + 20;
+        },
+        10s))
+        << "the folder did not open";
+    displaytest::KeepScreen(*fDisplay, "disk-browser-expanded");
+}
