@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -46,6 +47,15 @@ bool IsArchivePath(const std::string& path) {
     if (_FSPathMakeRef(path, 0, &ref, nullptr) != noErr)
         return false;
     return FSRefIsZipArchive(&ref, nullptr) || PathIsTarArchive(path.c_str());
+}
+
+// Archives by name (what a listing of many files can afford to ask).
+bool HasArchiveName(const std::string& name) {
+    for (const char* suffix : {".zip", ".epub", ".jar", ".tar", ".tgz", ".tbz", ".tar.gz", ".tar.bz2"})
+        if (name.size() >= std::strlen(suffix) &&
+            strcasecmp(name.c_str() + name.size() - std::strlen(suffix), suffix) == 0)
+            return true;
+    return false;
 }
 
 bool IsSCMFolderName(const std::string& name) {
@@ -351,9 +361,12 @@ bool CFileListPanelView::IncludeItem(const std::string& path, const std::string&
         return false;
     if (!isFolder) {
         auto text = StringOfPath(name);
-        if (fShowMode == 1 && !(text && FileNameIsText(text)) && !IsArchivePath(path)) {
+        if (fShowMode == 1 && !(text && FileNameIsText(text)) && !HasArchiveName(name)) {
+            // Contents are looked at only when the preference asks for it.
+            CPrefManager* prefs = CPrefManager::Shared();
+            const bool sniff = prefs && prefs->GetBoolean(CFSTR("InspectTextFileContentsForListFiltering"));
             FSRef ref{};
-            if (_FSPathMakeRef(path, 0, &ref, nullptr) != noErr || !FSRefLooksLikeTextWithInfo(&ref, true))
+            if (!sniff || _FSPathMakeRef(path, 0, &ref, nullptr) != noErr || !FSRefLooksLikeTextWithInfo(&ref, true))
                 return false;
         }
         if (fFilter) {
@@ -416,14 +429,8 @@ void CFileListPanelView::ListRoot() {
     if (fRoot.empty()) {
         paths = VolumePaths();
     } else if (IsFolderPath(fRoot)) {
-        // The root's items, listed as a folder node lists its own.
-        auto* holder = new CFolderBrowserNode(tree, FolderItemKind::kPlain, fRoot, nullptr, true, nullptr);
-        holder->LoadChildren();
-        std::vector<std::string> names;
-        for (CHierNode* child = holder->GetFirstChildNode(); child; child = child->GetNextNode())
-            if (auto* node = dynamic_cast<CFolderBrowserNode*>(child); node && !node->IsNote())
-                paths.push_back(node->GetPath());
-        holder->Delete();
+        tree->SetRootFolder(fRoot);
+        return;
     } else if (!fRoot.empty()) {
         paths.push_back(fRoot);  // an archive: one item, expanded
     }

@@ -399,14 +399,15 @@ CFolderBrowserNode* CFolderBrowserList::AddItem(CFolderBrowserNode* parent, cons
         withRows ? parent->AddLastChildWithRows(node) : parent->AddLastChild(node);
         return node;
     };
-    if (!isFolder) {
+    // Archives are told by their names first, so that a large folder is not opened file by file.
+    const bool zipName = EndsWithNoCase(name, ".zip") || EndsWithNoCase(name, ".epub") || EndsWithNoCase(name, ".jar");
+    const bool tarName = EndsWithNoCase(name, ".tar") || EndsWithNoCase(name, ".tgz") || EndsWithNoCase(name, ".tbz") ||
+                         EndsWithNoCase(name, ".tar.gz") || EndsWithNoCase(name, ".tar.bz2");
+    if (!isFolder && (zipName || tarName)) {
         FSRef ref{};
         const bool resolved = _FSPathMakeRef(path, 0, &ref, nullptr) == noErr;
-        const bool isZip = resolved && (EndsWithNoCase(name, ".zip") || EndsWithNoCase(name, ".epub") ||
-                                        EndsWithNoCase(name, ".jar")) && FSRefIsZipArchive(&ref, nullptr);
-        const bool isTar = resolved && !isZip && (EndsWithNoCase(name, ".tar") || EndsWithNoCase(name, ".tgz") ||
-                                                  EndsWithNoCase(name, ".tbz") || EndsWithNoCase(name, ".tar.gz") ||
-                                                  EndsWithNoCase(name, ".tar.bz2")) && PathIsTarArchive(path.c_str());
+        const bool isZip = resolved && zipName && FSRefIsZipArchive(&ref, nullptr);
+        const bool isTar = resolved && !isZip && tarName && PathIsTarArchive(path.c_str());
         if (isZip || isTar) {
             OSStatus status = noErr;
             const FolderItemKind kind = isZip ? FolderItemKind::kZip : FolderItemKind::kTar;
@@ -440,6 +441,16 @@ CFolderBrowserNode* CFolderBrowserList::AddItem(CFolderBrowserNode* parent, cons
         }
     }
     return add(new CFolderBrowserNode(this, FolderItemKind::kPlain, path, nullptr, isFolder, DisplayName(name).Get()));
+}
+
+void CFolderBrowserList::SetRootFolder(const std::string& folder) {
+    StBigListUpdate batch(fRecord);
+    auto* root = static_cast<CFolderBrowserNode*>(fRoot);
+    while (CHierNode* child = root->GetFirstChildNode())
+        child->Delete();
+    root->fPath = folder;
+    root->LoadChildren();
+    InvalidateAll();
 }
 
 void CFolderBrowserList::SetRootItems(const std::vector<std::string>& paths) {

@@ -126,6 +126,8 @@ public:
     // The items of the root: one node per path (archives as archive nodes),
     // replacing what was there. A single item is expanded.
     void SetRootItems(const std::vector<std::string>& paths);
+    // The folder's items as the root's (the listing limit and its note as a folder's).
+    void SetRootFolder(const std::string& folder);
     // Adds the node for one item under the parent (no rows when the parent
     // is not expanded); null when it is an archive that cannot be listed.
     CFolderBrowserNode* AddItem(CFolderBrowserNode* parent, const std::string& path, bool isFolder);
