@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
 namespace {
 
@@ -102,6 +103,7 @@ std::vector<FolderEntry> ReadFolder(const std::string& path, size_t limit, bool*
 }
 
 // The Finder's order: by name, numbers by value, case and accents aside.
+// Each name gets its collation key once, so sorting compares bytes.
 class NameOrder {
 public:
     NameOrder() {
@@ -116,13 +118,24 @@ public:
         if (fCollator)
             ucol_close(fCollator);
     }
-    bool Less(const std::string& a, const std::string& b) const {
+    std::string KeyOf(const std::string& name) const {
         if (!fCollator)
-            return a < b;
+            return name;
         UErrorCode error = U_ZERO_ERROR;
-        const UCollationResult result =
-            ucol_strcollUTF8(fCollator, a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), &error);
-        return U_FAILURE(error) ? a < b : result == UCOL_LESS;
+        std::vector<UChar> units(name.size() + 1);
+        int32_t length = 0;
+        u_strFromUTF8Lenient(units.data(), int32_t(units.size()), &length, name.data(), int32_t(name.size()), &error);
+        if (U_FAILURE(error))
+            return name;
+        std::string key(64, '\0');
+        int32_t needed = ucol_getSortKey(fCollator, units.data(), length, reinterpret_cast<uint8_t*>(key.data()),
+                                         int32_t(key.size()));
+        if (needed > int32_t(key.size())) {
+            key.resize(size_t(needed));
+            needed = ucol_getSortKey(fCollator, units.data(), length, reinterpret_cast<uint8_t*>(key.data()), needed);
+        }
+        key.resize(needed > 0 ? size_t(needed) : 0);
+        return key;
     }
 
 private:
@@ -221,10 +234,14 @@ OSStatus CFolderBrowserNode::LoadChildren() {
                                  }),
                   entries.end());
     static const NameOrder order;
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return order.Less(a.name, b.name); });
+    std::vector<std::pair<std::string, const FolderEntry*>> keyed;
+    keyed.reserve(entries.size());
     for (const FolderEntry& entry : entries)
-        fBrowser->AddItem(this, fPath + "/" + entry.name, entry.isFolder);
+        keyed.push_back({order.KeyOf(entry.name), &entry});
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    StBigListUpdate batch(fBrowser->GetRecord());
+    for (const auto& [key, entry] : keyed)
+        fBrowser->AddItem(this, fPath + "/" + entry->name, entry->isFolder);
     if (truncated) {
         auto note = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("(only the first %zu items are shown)"),
                                                    kFolderListingLimit));
