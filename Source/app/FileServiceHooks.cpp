@@ -8,7 +8,10 @@
 #include "files/CFileFilter.h"
 #include "files/FileFilterStorage.h"
 #include "files/ZipArchiveReader.h"
+#include "find/CFindMultipleWindow.h"
 #include "find/GrepPattern.h"
+#include "find/SourceNodeData.h"
+#include "HIToolbox/MacWindows.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/StringEscaping.h"
 #include "languages/XQLanguageMap.h"
@@ -105,6 +108,25 @@ bool NameClaimedByLanguage(CFStringRef name) {
 
 void OpenDiskBrowserOn(const std::string& path) { OpenDiskBrowserForPath(path); }
 
+// The multi-file find window searching the folder.
+OSStatus FindInFolder(CFURLRef folder) {
+    auto text = Adopt(CFStringCreateCopy(nullptr, CFURLGetString(folder)));
+    const void* keys[] = {kSourceNodeTypeKey, kSourceNodeDataKey};
+    const void* values[] = {SourceNodeTypeName(kSourceNodeFolder), text.Get()};
+    auto source = Adopt(CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
+                                           &kCFTypeDictionaryValueCallBacks));
+    const void* one[] = {source.Get()};
+    auto sources = Adopt(CFArrayCreate(nullptr, one, 1, &kCFTypeArrayCallBacks));
+    CFindMultipleWindow* window = CFindMultipleWindow::ShowWithSources(sources);  // +1
+    if (!window)
+        return memFullErr;
+    window->Open(nullptr);
+    window->Show();
+    SelectWindow(window->GetWindowRef());
+    TObjectRelease(window);
+    return noErr;
+}
+
 OSType LanguageOfName(CFStringRef languageName) {
     XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
     return map ? map->languageCodeForLanguageName(const_cast<NSString*>(static_cast<const NSString*>(languageName)))
@@ -127,6 +149,7 @@ void InstallFileServiceHooks() {
     SetZipEntryTextReader(ReadZipEntryText);
     SetTarNameClaimedByLanguage(NameClaimedByLanguage);
     SetDiskBrowserOpener(OpenDiskBrowserOn);
+    SetDiskBrowserFindOpener(FindInFolder);
     FileFilterServices services;
     services.compilePattern = CompileFilterPattern;
     services.patternMatches = FilterPatternMatches;
@@ -143,6 +166,7 @@ void RemoveFileServiceHooks() {
     SetZipEntryTextReader(nullptr);
     SetTarNameClaimedByLanguage(nullptr);
     SetDiskBrowserOpener(nullptr);
+    SetDiskBrowserFindOpener(nullptr);
     SetFileFilterServices({});
     SetFileFilterStorageFolders({});
 }

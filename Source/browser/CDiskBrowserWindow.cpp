@@ -6,6 +6,7 @@
 #include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFData.h"
 #include "HIToolbox/MacWindows.h"
+#include "HIToolbox/Menus.h"
 #include "documents/CDocument.h"
 #include "files/TarArchiveReader.h"
 #include "files/ZipArchiveReader.h"
@@ -27,6 +28,7 @@
 namespace {
 
 std::vector<CDiskBrowserWindow*> gOpenBrowsers;
+DiskBrowserFindOpener gFindOpener = nullptr;
 UInt16 gBrowserSequence = 0;
 
 constexpr DescType kRootFolderProperty = 'BrRt';
@@ -51,6 +53,8 @@ std::string Canonical(const std::string& path) {
 }
 
 }  // namespace
+
+void SetDiskBrowserFindOpener(DiskBrowserFindOpener opener) { gFindOpener = opener; }
 
 bool PathIsBrowsableArchive(const std::string& path) {
     if (path.empty() || IsFolderPath(path))
@@ -140,6 +144,26 @@ void CDiskBrowserWindow::FinishCreate() {
     if (fPanel)
         fPanel->Reload(true);
     LayoutViews();
+}
+
+OSStatus CDiskBrowserWindow::GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) {
+    if (!command || command->commandID != kFindInDiskBrowserCommand)
+        return CBrowserWindow::GetCommandStatus(command, modifiers);
+    const bool enable = gFindOpener && IsFolderPath(GetRootPath());
+    if (command->source.menu.menuRef)
+        enable ? EnableMenuItem(command->source.menu.menuRef, command->source.menu.menuItemIndex)
+               : DisableMenuItem(command->source.menu.menuRef, command->source.menu.menuItemIndex);
+    return enable ? noErr : OSStatus(eventNotHandledErr);
+}
+
+bool CDiskBrowserWindow::ObeyCommand(UInt32 command, int* result) {
+    if (command != kFindInDiskBrowserCommand)
+        return CBrowserWindow::ObeyCommand(command, result);
+    auto root = Adopt(IsFolderPath(GetRootPath()) ? CopyRootURL() : nullptr);
+    const OSStatus status = !root ? OSStatus(dirNFErr) : gFindOpener ? gFindOpener(root) : OSStatus(unimpErr);
+    if (result)
+        *result = status;
+    return true;
 }
 
 CView* CDiskBrowserWindow::CreateListView(const Rect&, CViewResizer* splitter, OSStatus* err) {

@@ -21,6 +21,12 @@
 #include <string>
 
 class CFileListPanelView;
+
+// "Find in Disk Browser" (command 11357): the multi-file find window with the
+// browser's root folder as its source. The find layer above installs who opens it.
+enum : UInt32 { kFindInDiskBrowserCommand = 11357 };
+using DiskBrowserFindOpener = OSStatus (*)(CFURLRef rootFolder);
+void SetDiskBrowserFindOpener(DiskBrowserFindOpener opener);
 class CFileListView;
 class CFolderBrowserList;
 
@@ -49,6 +55,8 @@ public:
     void GetMinimumSize(short* width, short* height) override;
     using CBrowserWindow::GetMinimumSize;
     void FinishCreate() override;
+    OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) override;
+    bool ObeyCommand(UInt32 command, int* result) override;
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
     void SetDocument(CDocument* document) override;
     AEValueKind GetPropertyInfo(DescType prop, DescType desired, DescType* outType, int* outSize, AEFlags flags,
