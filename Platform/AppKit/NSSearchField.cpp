@@ -7,6 +7,8 @@ namespace {
 
 constexpr unsigned short kUpArrowKeyCode = 126;
 constexpr unsigned short kDownArrowKeyCode = 125;
+constexpr unsigned short kReturnKeyCode = 36;
+constexpr unsigned short kEnterKeyCode = 76;
 
 }  // namespace
 
@@ -19,7 +21,11 @@ void NSSearchField::keyDown(NSEvent* event) {
         tellChanged();
         return;
     }
-    SEL command = key == kUpArrowKeyCode ? "moveUp:" : key == kDownArrowKeyCode ? "moveDown:" : nullptr;
+    SEL command = key == kUpArrowKeyCode     ? "moveUp:"
+                  : key == kDownArrowKeyCode ? "moveDown:"
+                  : key == kReturnKeyCode || key == kEnterKeyCode ? "insertNewline:"
+                  : key == kEscapeKeyCode    ? "cancelOperation:"
+                                             : nullptr;
     if (command && fCommand && fCommand(this, command))
         return;
     NSTextField::keyDown(event);

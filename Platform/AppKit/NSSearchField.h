@@ -18,7 +18,10 @@ public:
     explicit NSSearchField(NSRect frame);
     const char* className() const override { return "NSSearchField"; }
 
-    // Answers whether it took the command.
+    // The command handler gets "moveUp:" and "moveDown:" (the arrows),
+    // "insertNewline:" (Return, Enter) and "cancelOperation:" (Escape with an
+    // empty field; Escape first empties a field that holds text). Answers
+    // whether it took the command.
     using CommandHandler = std::function<bool(NSSearchField*, SEL)>;
     void setCommandHandler(CommandHandler handler) { fCommand = std::move(handler); }
 

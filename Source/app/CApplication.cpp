@@ -1,5 +1,6 @@
 #include "app/CApplication.h"
 #include "browser/CDiskBrowserWindow.h"
+#include "browser/OFBNController.h"
 #include "files/TarArchiveReader.h"
 #include "files/FileFilterStorage.h"
 #include "app/XQEmacsStatePanelController.h"
@@ -470,6 +471,7 @@ void CApplication::RegisterKinds() {
     // The navigation panels and the character inspector.
     RegisterPaletteWindowFactories(windowManager.get());
     windowManager->RegisterWindowClass('Wlst', CreateWindowListFloater, 0);
+    windowManager->RegisterWindowClass('OFBW', CreateOpenFileByNameWindow, 0);
     SetColorSchemeListLoader(LoadColorSchemesFromSupportFolder);
     XQBoolFromNumberTransformer::initialize();
 }

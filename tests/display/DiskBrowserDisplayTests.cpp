@@ -140,3 +140,29 @@ TEST_F(DiskBrowserOnADisplay, AFileClickedInTheTreeIsShownEditedAndSaved) {
         << "the folder did not open";
     displaytest::KeepScreen(*fDisplay, "disk-browser-expanded");
 }
+
+TEST_F(DiskBrowserOnADisplay, OpenFileByNameFindsAFileOfTheBrowsersRootAndOpensIt) {
+    const std::vector<TopLevel> before = fDisplay->TopLevels();
+    Click({fWindow.content.x + 400, fWindow.content.y + 300});
+    fDisplay->Xdotool({"key", "ctrl+d"});
+    TopLevel panel;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const TopLevel& window : displaytest::Added(before, fDisplay->TopLevels()))
+                if (!window.overrideRedirect && window.frame.width > 200) {
+                    panel = window;
+                    return true;
+                }
+            return false;
+        },
+        10s))
+        << "no Open File by Name window";
+    fDisplay->Xdotool({"type", "--delay", "30", "main.c"});
+    // The first row names main.c: ink in the table under the field.
+    const ScreenRect firstRow{panel.content.x, panel.content.y + 30, panel.content.width, 18};
+    EXPECT_TRUE(WaitUntil([&] { return Ink(fDisplay->Capture(firstRow)) > 30; }, 10s)) << "no result row";
+    displaytest::KeepScreen(*fDisplay, "open-file-by-name");
+    fDisplay->Xdotool({"key", "Return"});
+    EXPECT_TRUE(WaitUntil([&] { return fProgram->Count("TxtD") >= 1; }, 10s)) << fProgram->Output();
+    EXPECT_EQ(fProgram->Get(apptest::Property("pnam", apptest::DocumentAt(1))), "main.c");
+}
