@@ -130,3 +130,41 @@ TEST_F(OpenByName, FindsAHeaderInTheIncludeFolders) {
     ASSERT_FALSE(loose.empty());
     EXPECT_EQ(loose[0].leafName, "stdio.h");
 }
+
+// The window on the offscreen platform, typed into with real keys.
+#include "AppKit/NSWindow.h"
+#include "HIToolbox/HIViewExtras.h"
+#include "ObjectModelSupport.h"
+#include "browser/OFBNController.h"
+#include "documents/CTextDocument.h"
+#include "windows/MAEWindowManager.h"
+
+TEST_F(OpenByName, TheWindowListsWhatIsTypedAndTheArrowsMoveTheSelection) {
+    testsupport::ScriptableDocuments scripting([] { return SmartPtr<CDocument>(CTextDocument::New().Get()); });
+    MAEWindowManager::Get()->RegisterWindowClass('OFBW', CreateOpenFileByNameWindow, 0);
+    OpenFileByNameWindow* window = GetOpenFileByNameWindow();
+    ASSERT_TRUE(window);
+    OFBNController* controller = window->controller();
+    ASSERT_TRUE(controller);
+    controller->showWindow(nullptr);
+    NSWindow* panel = controller->window();
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(60));
+    for (char c : std::string("main.c"))
+        PlatformDeliverKey(panel->windowRef(), UniChar(c), 0, true);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(60));
+    // Loose: the two main.c files first, then main_window.cpp.
+    ASSERT_EQ(controller->results().size(), 3u);
+    EXPECT_EQ(controller->results()[0].leafName, "main.c");
+    EXPECT_EQ(controller->results()[1].leafName, "main.c");
+    EXPECT_EQ(controller->results()[2].leafName, "main_window.cpp");
+    EXPECT_EQ(controller->selectedRow(), 0);
+    PlatformDeliverKeyCode(panel->windowRef(), 125, 0, 0);  // down arrow
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(40));
+    EXPECT_EQ(controller->selectedRow(), 1);
+    PlatformDeliverKeyCode(panel->windowRef(), 126, 0, 0);  // up arrow
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(40));
+    EXPECT_EQ(controller->selectedRow(), 0);
+    controller->close();
+    TObjectRelease(window);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(40));
+}
