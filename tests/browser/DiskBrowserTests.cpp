@@ -16,6 +16,7 @@
 #include "browser/CFileListPanelView.h"
 #include "browser/CFolderBrowserList.h"
 #include "controls/BigListRec.h"
+#include "files/TarArchiveReader.h"
 #include "documents/CTextDocument.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CClipboardManager.h"
@@ -270,6 +271,17 @@ TEST_F(DiskBrowser, ATarGzShowsAsAFolderWhoseMembersShowInTheEditor) {
     EXPECT_EQ(Rows(), "+proj.tar.gz .+src .notes.txt");
     ClickRow("notes.txt");
     EXPECT_EQ(EditorText(), "notes\n");
+    // A member URL given to the editor side shows that member; a folder member does not.
+    auto archive = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>((folder / "proj.tar.gz").c_str()),
+        CFIndex((folder / "proj.tar.gz").native().size()), false));
+    OSStatus status = noErr;
+    auto member = Adopt(CreateTarballMemberURL(archive, CFSTR("src/main.c"), CFSTR("main.c"), &status));
+    auto directory = Adopt(CreateTarballMemberURL(archive, CFSTR("src/"), CFSTR("src"), &status));
+    EXPECT_TRUE(browser->CanShowURLInEditor(member));
+    EXPECT_FALSE(browser->CanShowURLInEditor(directory));
+    EXPECT_EQ(browser->ShowURLInEditor(member, nullptr), noErr);
+    EXPECT_EQ(EditorText(), "int main(void) { return 0; }\n");
 }
 
 TEST_F(DiskBrowser, BadInputIsToldAndListsWhatItCan) {
