@@ -2,6 +2,7 @@
 
 #include "browser/CFileListPanelView.h"
 #include "browser/CFolderBrowserList.h"
+#include "browser/QuickLookPanel.h"
 
 #include "AppleEvents/AEDataModel.h"
 #include "CoreFoundation/CFData.h"
@@ -226,6 +227,8 @@ void CDiskBrowserWindow::SetDocument(CDocument* document) {
 void CDiskBrowserWindow::ListenToMessage(CFStringRef message, TObject* object, void* param) {
     if (CFStringCompare(message, kMsgBigListDidChangeSelectedItems, 0) == kCFCompareEqualTo) {
         ShowSelectionInEditor();
+        if (fPanel)
+            UpdateQuickLookPanel(fPanel);
         return;
     }
     if (CFStringCompare(message, kMsgDocumentSaved, 0) == kCFCompareEqualTo) {

@@ -24,6 +24,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +138,10 @@ bool CFileListView::HandleKeyDown(UniChar character, UInt32 keyCode, UInt32 modi
     }
     if (tree && (modifiers & cmdKey) && character == kDownArrow) {
         OpenSelection(false);
+        return true;
+    }
+    if (tree && character == ' ') {
+        ToggleQuickLookPanel(fPanel);
         return true;
     }
     if (tree && (character == kReturn || character == kEnter)) {
@@ -327,7 +332,29 @@ CFileListPanelView::CFileListPanelView(CBrowserWindow* window, CViewResizer* spl
     fToggleButton->SetTitle(title);
 }
 
-CFileListPanelView::~CFileListPanelView() = default;
+CFileListPanelView::~CFileListPanelView() { ForgetQuickLookDataSource(this); }
+
+long CFileListPanelView::CountPreviewItems() {
+    CFolderBrowserList* tree = GetTree();
+    const size_t selected = tree ? tree->SelectedNodes().size() : 0;
+    return long(std::max<size_t>(selected, 1));
+}
+
+CFURLRef CFileListPanelView::CopyPreviewItem(long index) {
+    CFolderBrowserList* tree = GetTree();
+    const std::vector<CFolderBrowserNode*> nodes = tree ? tree->SelectedNodes() : std::vector<CFolderBrowserNode*>();
+    std::string path = fRoot;
+    if (index >= 0 && size_t(index) < nodes.size()) {
+        OSStatus status = noErr;
+        path = nodes[size_t(index)]->MaterializeMember(&status);
+        if (status != noErr)
+            return nullptr;
+    }
+    if (path.empty())
+        return nullptr;
+    return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                   CFIndex(path.size()), IsFolderPath(path));
+}
 
 void CFileListPanelView::ToggleClicked(CButton*, UInt32, SInt32, void* refcon) {
     auto* panel = static_cast<CFileListPanelView*>(refcon);

@@ -21,6 +21,7 @@
 
 #include "browser/CFolderBrowserList.h"
 #include "browser/FileFilterMenuHelper.h"
+#include "browser/QuickLookPanel.h"
 #include "files/CFileFilter.h"
 #include "foundation/CListener.h"
 #include "windows/CBigListView.h"
@@ -76,7 +77,9 @@ private:
     CFileListPanelView* fPanel;
 };
 
-class CFileListPanelView : public CView, public CListener, public FileFilterMenuHelper {
+// The panel is its window's preview source: the selected items (an archive
+// member from a private copy), or the root without a selection.
+class CFileListPanelView : public CView, public CListener, public FileFilterMenuHelper, public QLDataSource {
 public:
     static constexpr float kHeaderHeight = 16, kBarHeight = 20;
 
@@ -100,6 +103,10 @@ public:
 
     CSquarePopupButton* GetFilterButton() const { return fFilterButton; }
     CButton* GetEditorToggle() const { return fToggleButton; }
+
+    // QLDataSource.
+    long CountPreviewItems() override;
+    CFURLRef CopyPreviewItem(long index) override;
 
     // FileFilterMenuHelper.
     CFStringRef GetCurrentFilterID() override { return fFilterID.Get(); }

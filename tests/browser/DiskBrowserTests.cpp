@@ -15,6 +15,7 @@
 #include "browser/CDiskBrowserWindow.h"
 #include "browser/CFileListPanelView.h"
 #include "browser/CFolderBrowserList.h"
+#include "browser/QuickLookPanel.h"
 #include "controls/BigListRec.h"
 #include "files/TarArchiveReader.h"
 #include "documents/CTextDocument.h"
@@ -300,4 +301,20 @@ TEST_F(DiskBrowser, BadInputIsToldAndListsWhatItCan) {
     ClickTriangle("src");
     ClickTriangle("loop");
     EXPECT_EQ(Rows(), "caf\xc3\xa9.txt notes.txt +src .+loop .main.c");
+}
+
+TEST_F(DiskBrowser, SpaceTogglesThePreviewWhichFollowsTheSelection) {
+    Open(folder / "proj");
+    ClickRow("notes.txt");
+    PlatformDeliverKey(browser->GetWindowRef(), ' ', 0, true);
+    Settle();
+    ASSERT_TRUE(QuickLookPanelIsVisible());
+    EXPECT_EQ(QuickLookPanelContents(), std::vector<std::string>{"notes"});
+    ClickTriangle("src");
+    ClickRow("main.c");
+    EXPECT_EQ(QuickLookPanelContents(), std::vector<std::string>{"int main(void) { return 0; }"});
+    // The panel is the key window now: the list's own key handling takes the second space.
+    EXPECT_TRUE(browser->GetListView()->HandleKeyDown(' ', 49, 0, 0));
+    Settle();
+    EXPECT_FALSE(QuickLookPanelIsVisible());
 }
