@@ -3,6 +3,9 @@
 #include "app/SupportFolders.h"
 #include "browser/CDiskBrowserWindow.h"
 #include "browser/CFileListPanelView.h"
+#include "browser/OpenByNameEngine.h"
+#include "documents/CDocument.h"
+#include "documents/MAEDocManager.h"
 #include "files/TarArchiveReader.h"
 #include "documents/TextFileReader.h"
 #include "files/CFileFilter.h"
@@ -108,6 +111,23 @@ bool NameClaimedByLanguage(CFStringRef name) {
 
 void OpenDiskBrowserOn(const std::string& path) { OpenDiskBrowserForPath(path); }
 
+// The files of the open text documents, for open by name.
+std::vector<std::string> OpenDocumentPaths() {
+    std::vector<std::string> paths;
+    if (MAEDocManager* documents = MAEDocManager::Get())
+        documents->ForEachDocument(
+            [&](CDocument* document) {
+                OSErr err = noErr;
+                auto url = Adopt(document && document->HasFile() ? document->CopyFileURL(&err) : nullptr);
+                char path[4096] = {};
+                if (url && CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+                    paths.emplace_back(path);
+                return true;
+            },
+            'TxtD');
+    return paths;
+}
+
 // The multi-file find window searching the folder.
 OSStatus FindInFolder(CFURLRef folder) {
     auto text = Adopt(CFStringCreateCopy(nullptr, CFURLGetString(folder)));
@@ -150,6 +170,7 @@ void InstallFileServiceHooks() {
     SetTarNameClaimedByLanguage(NameClaimedByLanguage);
     SetDiskBrowserOpener(OpenDiskBrowserOn);
     SetDiskBrowserFindOpener(FindInFolder);
+    OpenByNameEngine::Shared().SetOpenDocumentsSource(OpenDocumentPaths);
     FileFilterServices services;
     services.compilePattern = CompileFilterPattern;
     services.patternMatches = FilterPatternMatches;
@@ -167,6 +188,7 @@ void RemoveFileServiceHooks() {
     SetTarNameClaimedByLanguage(nullptr);
     SetDiskBrowserOpener(nullptr);
     SetDiskBrowserFindOpener(nullptr);
+    OpenByNameEngine::Shared().SetOpenDocumentsSource(nullptr);
     SetFileFilterServices({});
     SetFileFilterStorageFolders({});
 }
