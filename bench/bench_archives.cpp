@@ -9,6 +9,7 @@
 
 #include "BenchSupport.h"
 
+#include "CoreFoundation/CFArray.h"
 #include "Posix/ChildProcess.h"
 #include "browser/OpenByNameEngine.h"
 #include "files/OwnedCF.h"
@@ -113,16 +114,20 @@ void BM_TarGzListing100MBVersusTar(benchmark::State& state) {
     FSRef ref{};
     _FSPathMakeRef(archive.string(), 0, &ref, nullptr);
     double ours = 0, tool = 0;
+    long members = 0;
     for (auto _ : state) {
         const auto start = bench::Clock::now();
         OSStatus status = noErr;
         auto listing = Own(CopyTarArchiveListing(&ref, &status));
         benchmark::DoNotOptimize(listing.get());
+        auto items = listing ? static_cast<CFArrayRef>(CFDictionaryGetValue(listing.get(), kTarItemsKey)) : nullptr;
+        members = items ? long(CFArrayGetCount(items)) : -1;
         ours += bench::SecondsSince(start);
         tool += RunTool({"tar", "tzf", archive.string()});
         state.SetIterationTime(bench::SecondsSince(start));
     }
     state.counters["archive_mb"] = double(fs::file_size(archive)) / (1 << 20);
+    state.counters["members"] = double(members);
     Report(state, ours, tool);
 }
 BENCHMARK(BM_TarGzListing100MBVersusTar)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
