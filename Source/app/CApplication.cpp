@@ -1148,7 +1148,9 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
     }
     // Folders and archives open in a disk browser (an archive's own one when it is open already).
     if (info.nodeFlags & kFSNodeIsDirectoryMask) {
-        if (!print && !OpenDiskBrowserForPath(_FSRefGetPath(ref)))
+        if (print)
+            RefuseToOpen(CFSTR("The folder could not be printed: %@."), CFSTR("only files are printed"));
+        if (!OpenDiskBrowserForPath(_FSRefGetPath(ref)))
             RefuseToOpen(CFSTR("The folder could not be opened: %@."), CFSTR("its disk browser could not be made"));
         return true;
     }
