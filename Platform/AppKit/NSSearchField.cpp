@@ -16,6 +16,9 @@ NSSearchField::NSSearchField(NSRect frame) : NSTextField(frame) { setSearchField
 
 void NSSearchField::keyDown(NSEvent* event) {
     const unsigned short key = event->keyCode();
+    // Escape is offered to the handler first; one that does not take it empties the field.
+    if (key == kEscapeKeyCode && fCommand && fCommand(this, "cancelOperation:"))
+        return;
     if (key == kEscapeKeyCode && stringValue()->length() > 0) {
         setStringValue(NSSTR(""));
         tellChanged();
@@ -24,7 +27,6 @@ void NSSearchField::keyDown(NSEvent* event) {
     SEL command = key == kUpArrowKeyCode     ? "moveUp:"
                   : key == kDownArrowKeyCode ? "moveDown:"
                   : key == kReturnKeyCode || key == kEnterKeyCode ? "insertNewline:"
-                  : key == kEscapeKeyCode    ? "cancelOperation:"
                                              : nullptr;
     if (command && fCommand && fCommand(this, command))
         return;

@@ -19,9 +19,9 @@ public:
     const char* className() const override { return "NSSearchField"; }
 
     // The command handler gets "moveUp:" and "moveDown:" (the arrows),
-    // "insertNewline:" (Return, Enter) and "cancelOperation:" (Escape with an
-    // empty field; Escape first empties a field that holds text). Answers
-    // whether it took the command.
+    // "insertNewline:" (Return, Enter) and "cancelOperation:" (Escape; when
+    // the handler does not take it, Escape empties a field that holds text).
+    // Answers whether it took the command.
     using CommandHandler = std::function<bool(NSSearchField*, SEL)>;
     void setCommandHandler(CommandHandler handler) { fCommand = std::move(handler); }
 

@@ -118,9 +118,14 @@ TEST_F(DiskBrowserOnADisplay, AFileClickedInTheTreeIsShownEditedAndSaved) {
     EXPECT_GT(Ink(fDisplay->Capture(list)), 40u);
     EXPECT_EQ(Ink(EditorCorner()), 0u);
     displaytest::KeepScreen(*fDisplay, "disk-browser");
-    // notes.txt sorts before src.
-    Click(RowCentre(0, 60));
-    ASSERT_TRUE(WaitUntil([&] { return Ink(EditorCorner()) > 30; }, 10s)) << "the editor shows nothing";
+    // notes.txt sorts before src. The session's first click may only bring
+    // the window forward on a bare server: clicked again until it shows.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        Click(RowCentre(0, 60));
+        shown = WaitUntil([&] { return Ink(EditorCorner()) > 30; }, 4s);
+    }
+    ASSERT_TRUE(shown) << "the editor shows nothing";
     displaytest::KeepScreen(*fDisplay, "disk-browser-file");
     // Into the editor, at its start: typed, then saved with Control-S.
     Click({fWindow.content.x + 400, fWindow.content.y + 200});
