@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,10 +152,10 @@ size_t FileNameIndex::Count() const {
     return fFiles.size();
 }
 
-void FileNameIndex::ForEach(const std::function<bool(const std::string&, CFStringRef)>& block) const {
+void FileNameIndex::ForEach(const std::function<bool(const std::string&, const std::string&)>& block) const {
     std::lock_guard<std::mutex> hold(fLock);
     for (const auto& [path, entry] : fFiles)
-        if (!block(path, entry.leaf.Get()))
+        if (!block(path, entry.leaf))
             return;
 }
 
@@ -169,7 +170,7 @@ void FileNameIndex::Watch(const std::string& folder) {
         fWatches[watch] = folder;
 }
 
-void FileNameIndex::AddFile(const std::string& path) { fFiles[path] = Entry{StringOf(LeafOf(path))}; }
+void FileNameIndex::AddFile(const std::string& path) { fFiles[path] = Entry{LeafOf(path)}; }
 
 void FileNameIndex::Scan(const std::string& folder) {
     Watch(folder);
@@ -365,10 +366,17 @@ std::vector<OpenByNameResult> OpenByNameEngine::Search(const std::string& query,
     // Matching: each source group into its own set of paths.
     std::vector<std::pair<std::string, int>> found;
     std::set<std::string> seen;
+    // Names are matched as the bytes they are stored as: an exact name by a
+    // caseless comparison, a pattern by the wildcard matcher.
+    const std::string patternText = CFStringGetUTF8(pattern.Get());
+    const bool literal = patternText.find_first_of("*?#\\") == std::string::npos;
+    auto nameMatches = [&](const std::string& leaf) {
+        return literal ? strcasecmp(leaf.c_str(), patternText.c_str()) == 0
+                       : CStringMatchesWildcard(patternText.c_str(), leaf.c_str(), false);
+    };
     auto matchIndex = [&](const FileNameIndex& index, int cache, size_t* count) {
-        index.ForEach([&](const std::string& path, CFStringRef leaf) {
-            if (leaf && CFStringMatchesWildcard(pattern.Get(), leaf, false) && FoldersMatch(path, folders) &&
-                seen.insert(path).second) {
+        index.ForEach([&](const std::string& path, const std::string& leaf) {
+            if (nameMatches(leaf) && FoldersMatch(path, folders) && seen.insert(path).second) {
                 found.push_back({path, cache});
                 ++*count;
             }
@@ -380,9 +388,8 @@ std::vector<OpenByNameResult> OpenByNameEngine::Search(const std::string& query,
         matchIndex(*fRootIndex, 0, &rootCount);
     if (fOpenDocuments)
         for (const std::string& path : fOpenDocuments()) {
-            auto leaf = StringOf(LeafOf(path));
-            if ((limit == 0 || documentCount < limit) && leaf && CFStringMatchesWildcard(pattern.Get(), leaf, false) &&
-                FoldersMatch(path, folders) && seen.insert(path).second) {
+            if ((limit == 0 || documentCount < limit) && nameMatches(LeafOf(path)) && FoldersMatch(path, folders) &&
+                seen.insert(path).second) {
                 found.push_back({path, 1});
                 ++documentCount;
             }

@@ -47,11 +47,11 @@ public:
     size_t Count() const;
     bool IsFullyWatched() const { return fFullyWatched; }
     // Every file (path and leaf name) under the lock; the walk stops when the block answers false.
-    void ForEach(const std::function<bool(const std::string& path, CFStringRef leaf)>& block) const;
+    void ForEach(const std::function<bool(const std::string& path, const std::string& leaf)>& block) const;
 
 private:
     struct Entry {
-        ObjectRef<CFStringRef> leaf;
+        std::string leaf;  // the name as stored (UTF-8 bytes)
     };
     void Scan(const std::string& folder);
     void AddFile(const std::string& path);
