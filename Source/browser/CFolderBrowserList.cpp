@@ -253,7 +253,15 @@ OSStatus CFolderBrowserNode::LoadChildren() {
 
 void CFolderBrowserNode::AddArchiveMembers(CFArrayRef items, FolderItemKind kind, bool textOnly, bool showHidden) {
     const ArchiveKeys keys = KeysOf(kind);
+    size_t added = 0;
     for (CFIndex i = 0; items && i < CFArrayGetCount(items); ++i) {
+        if (added == kFolderListingLimit) {
+            // An archive folder of very many members lists as many as a disk folder does.
+            auto note = Adopt(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("(only the first %zu items are shown)"),
+                                                       kFolderListingLimit));
+            AddLastChild(new CFolderBrowserNode(fBrowser, FolderItemKind::kNote, fPath, nullptr, false, note.Get()));
+            break;
+        }
         auto entry = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(items, i));
         if (!entry || CFGetTypeID(entry) != CFDictionaryGetTypeID())
             continue;
@@ -268,6 +276,7 @@ void CFolderBrowserNode::AddArchiveMembers(CFArrayRef items, FolderItemKind kind
             continue;
         auto* node = new CFolderBrowserNode(fBrowser, kind, fPath, entry, isFolder, name);
         AddLastChild(node);
+        ++added;
         if (isFolder)
             node->AddArchiveMembers(ArrayValue(entry, keys.items), kind, textOnly, showHidden);
     }

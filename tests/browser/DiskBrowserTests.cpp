@@ -18,6 +18,8 @@
 #include "browser/QuickLookPanel.h"
 #include "controls/BigListRec.h"
 #include "files/TarArchiveReader.h"
+
+#include <zip.h>
 #include "documents/CTextDocument.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CClipboardManager.h"
@@ -317,4 +319,20 @@ TEST_F(DiskBrowser, SpaceTogglesThePreviewWhichFollowsTheSelection) {
     EXPECT_TRUE(browser->GetListView()->HandleKeyDown(' ', 49, 0, 0));
     Settle();
     EXPECT_FALSE(QuickLookPanelIsVisible());
+}
+
+TEST_F(DiskBrowser, AnArchiveOfManyEntriesListsTheFirstOnesAndSaysSo) {
+    zipFile zip = zipOpen((folder / "many.zip").c_str(), APPEND_STATUS_CREATE);
+    ASSERT_TRUE(zip);
+    for (int i = 0; i < 25000; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        zip_fileinfo info{};
+        zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    Open(folder / "many.zip");
+    // The archive's row, its first 20,000 members and the note.
+    ASSERT_EQ(Tree()->CountRows(), 1 + 20000 + 1);
+    EXPECT_TRUE(Tree()->GetBrowserNode(Tree()->CountRows() - 1)->IsNote());
 }
