@@ -9,6 +9,9 @@
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/Menus.h"
 #include "documents/CDocument.h"
+#include "documents/FileReferenceRecords.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFArray.h"
 #include "files/TarArchiveReader.h"
 #include "files/ZipArchiveReader.h"
 #include "files/ZipEntrySaving.h"
@@ -265,6 +268,107 @@ void CDiskBrowserWindow::SaveMemberBack(CDocument* document) {
         nullptr, nullptr, CFSTR("The changes could not be saved into the archive (error %d); the archive is unchanged."),
         int(fLastArchiveSave)));
     ShowErrorAlertWithMessage(fLastArchiveSave, (NSString*)words.Get());
+}
+
+namespace {
+
+ObjectRef<CFArrayRef> URLStrings(const std::vector<ObjectRef<CFURLRef>>& urls) {
+    auto array = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    for (const ObjectRef<CFURLRef>& url : urls)
+        if (auto absolute = Adopt(CFURLCopyAbsoluteURL(url.Get())))
+            CFArrayAppendValue(array, CFURLGetString(absolute));
+    return ObjectRef<CFArrayRef>(array.Get());
+}
+
+std::vector<ObjectRef<CFURLRef>> URLsOf(CFTypeRef value) {
+    std::vector<ObjectRef<CFURLRef>> urls;
+    if (!value || CFGetTypeID(value) != CFArrayGetTypeID())
+        return urls;
+    auto array = static_cast<CFArrayRef>(value);
+    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+        CFTypeRef item = CFArrayGetValueAtIndex(array, i);
+        if (item && CFGetTypeID(item) == CFStringGetTypeID())
+            if (auto url = Adopt(CFURLCreateWithString(nullptr, static_cast<CFStringRef>(item), nullptr)))
+                urls.push_back(url);
+    }
+    return urls;
+}
+
+}  // namespace
+
+OSStatus CDiskBrowserWindow::CopyRestorableState(CFDictionaryRef* out) {
+    *out = nullptr;
+    CFDictionaryRef kind = nullptr;
+    if (OSStatus status = CopyKindSettings(&kind); status != noErr || !kind)
+        return noErr;
+    auto held = Adopt(kind);
+    auto state = Adopt(CFDictionaryCreateMutableCopy(nullptr, 0, kind));
+    if (!state)
+        return noErr;
+    const std::string root = GetRootPath();
+    FSRef ref{};
+    if (!root.empty() && _FSPathMakeRef(root, 0, &ref, nullptr) == noErr) {
+        OSErr err = noErr;
+        auto record = Adopt(CreateFileReferenceRecord(&ref, 0, &err));
+        if (!record)
+            return noErr;
+        CFDictionarySetValue(state, CFSTR("RootDirectory"), record);
+    }
+    if (CFolderBrowserList* tree = GetTree()) {
+        if (auto selected = URLStrings(tree->CopySelectedURLs(3)); CFArrayGetCount(selected) > 0)
+            CFDictionarySetValue(state, CFSTR("SelectedFiles"), selected);
+        if (auto twisted = URLStrings(tree->CopyExpandedURLs()); CFArrayGetCount(twisted) > 0)
+            CFDictionarySetValue(state, CFSTR("TwistedItems"), twisted);
+    }
+    if (fPanel) {
+        if (CFStringRef filter = fPanel->GetCurrentFilterID())
+            CFDictionarySetValue(state, CFSTR("FileFilterUniqueID"), filter);
+        SInt32 mode = fPanel->GetShowMode();
+        auto number = Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &mode));
+        CFDictionarySetValue(state, CFSTR("FileFilterMode"), number);
+        CFDictionarySetValue(state, CFSTR("ShowSCMData"), fPanel->GetShowSCMAdminData() ? kCFBooleanTrue : kCFBooleanFalse);
+    }
+    auto title = Adopt(CopyBaseTitle());
+    if (!title)
+        return noErr;
+    CFDictionarySetValue(state, CFSTR("WindowName"), title);
+    *out = state.Detach();
+    return noErr;
+}
+
+OSStatus CDiskBrowserWindow::RestoreState(CFDictionaryRef state) {
+    if (!state)
+        return noErr;
+    ApplyKindSettings(state);
+    auto boolean = [&](CFStringRef key, bool fallback) {
+        CFTypeRef value = CFDictionaryGetValue(state, key);
+        return value && CFGetTypeID(value) == CFBooleanGetTypeID() ? CFBooleanGetValue(static_cast<CFBooleanRef>(value))
+                                                                   : fallback;
+    };
+    SInt32 mode = boolean(CFSTR("ShowInvisibleItems"), false) ? 2 : boolean(CFSTR("TextFilesOnly"), true) ? 1 : 0;
+    if (CFTypeRef value = CFDictionaryGetValue(state, CFSTR("FileFilterMode"));
+        value && CFGetTypeID(value) == CFNumberGetTypeID())
+        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &mode);
+    if (CFTypeRef root = CFDictionaryGetValue(state, CFSTR("RootDirectory"))) {
+        if (CFGetTypeID(root) != CFDictionaryGetTypeID())
+            return coreFoundationUnknownErr;
+        FSRef ref{};
+        if (fPanel && ResolveFileReferenceRecord(static_cast<CFDictionaryRef>(root), 0, &ref) == noErr)
+            fPanel->SetRootPath(_FSRefGetPath(&ref));
+    }
+    if (fPanel)
+        fPanel->SetShowMode(int(mode));
+    if (CFolderBrowserList* tree = GetTree()) {
+        tree->RestoreExpandedURLs(URLsOf(CFDictionaryGetValue(state, CFSTR("TwistedItems"))));
+        tree->SelectURLs(URLsOf(CFDictionaryGetValue(state, CFSTR("SelectedFiles"))));
+    }
+    if (CFTypeRef name = CFDictionaryGetValue(state, CFSTR("WindowName"));
+        name && CFGetTypeID(name) == CFStringGetTypeID()) {
+        auto current = Adopt(CopyBaseTitle());
+        if (!current || !CFEqual(current, name))
+            SetBaseTitle(static_cast<CFStringRef>(name));
+    }
+    return noErr;
 }
 
 AEValueKind CDiskBrowserWindow::GetPropertyInfo(DescType prop, DescType desired, DescType* outType, int* outSize,

@@ -59,6 +59,13 @@ public:
     bool ObeyCommand(UInt32 command, int* result) override;
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
     void SetDocument(CDocument* document) override;
+    // The kind settings plus "RootDirectory" (a file reference record),
+    // "SelectedFiles" and "TwistedItems" (URL strings), "FileFilterMode",
+    // "ShowSCMData", "FileFilterUniqueID" and "WindowName"; RestoreState
+    // applies them (expanded items before selected ones; -4960 for a
+    // "RootDirectory" that is not a dictionary; other odd values are passed over).
+    OSStatus CopyRestorableState(CFDictionaryRef* out) override;
+    OSStatus RestoreState(CFDictionaryRef state) override;
     AEValueKind GetPropertyInfo(DescType prop, DescType desired, DescType* outType, int* outSize, AEFlags flags,
                                 void* context) override;
     DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,

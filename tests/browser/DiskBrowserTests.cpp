@@ -336,3 +336,31 @@ TEST_F(DiskBrowser, AnArchiveOfManyEntriesListsTheFirstOnesAndSaysSo) {
     ASSERT_EQ(Tree()->CountRows(), 1 + 20000 + 1);
     EXPECT_TRUE(Tree()->GetBrowserNode(Tree()->CountRows() - 1)->IsNote());
 }
+
+TEST_F(DiskBrowser, ItsStateComesBackInAnotherWindow) {
+    Open(folder / "proj");
+    ClickTriangle("src");
+    ClickRow("main.c");
+    CFDictionaryRef saved = nullptr;
+    ASSERT_EQ(browser->CopyRestorableState(&saved), noErr);
+    ASSERT_TRUE(saved);
+    auto state = Adopt(saved);
+    EXPECT_TRUE(CFDictionaryGetValue(state, CFSTR("RootDirectory")));
+    EXPECT_TRUE(CFDictionaryGetValue(state, CFSTR("TwistedItems")));
+    EXPECT_TRUE(CFDictionaryGetValue(state, CFSTR("SelectedFiles")));
+    browser->Close(kAESaveOptionDontSave, nullptr);
+    fs::create_directories(folder / "elsewhere");
+    Open(folder / "elsewhere");
+    EXPECT_EQ(Rows(), "");
+    ASSERT_EQ(browser->RestoreState(state), noErr);
+    Settle();
+    EXPECT_EQ(Rows(), "notes.txt +src .main.c");
+    const std::vector<CFolderBrowserNode*> selected = Tree()->SelectedNodes();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(Text(selected[0]->GetName()), "main.c");
+    // A root that is not a record ends the restore.
+    auto bad = Adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                               &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(bad, CFSTR("RootDirectory"), CFSTR("/etc"));
+    EXPECT_EQ(browser->RestoreState(bad), coreFoundationUnknownErr);
+}
