@@ -18,6 +18,9 @@ public:
     explicit NSSearchField(NSRect frame);
     const char* className() const override { return "NSSearchField"; }
 
+    // The command handler gets "moveUp:" and "moveDown:" (the arrows),
+    // "insertNewline:" (Return, Enter) and "cancelOperation:" (Escape; when
+    // the handler does not take it, Escape empties a field that holds text).
     // Answers whether it took the command.
     using CommandHandler = std::function<bool(NSSearchField*, SEL)>;
     void setCommandHandler(CommandHandler handler) { fCommand = std::move(handler); }

@@ -1,4 +1,7 @@
 #include "app/CApplication.h"
+#include "browser/CDiskBrowserWindow.h"
+#include "browser/OFBNController.h"
+#include "files/TarArchiveReader.h"
 #include "files/FileFilterStorage.h"
 #include "app/XQEmacsStatePanelController.h"
 
@@ -468,6 +471,7 @@ void CApplication::RegisterKinds() {
     // The navigation panels and the character inspector.
     RegisterPaletteWindowFactories(windowManager.get());
     windowManager->RegisterWindowClass('Wlst', CreateWindowListFloater, 0);
+    windowManager->RegisterWindowClass('OFBW', CreateOpenFileByNameWindow, 0);
     SetColorSchemeListLoader(LoadColorSchemesFromSupportFolder);
     XQBoolFromNumberTransformer::initialize();
 }
@@ -1142,13 +1146,23 @@ bool CApplication::OpenFile(AEFileRecord& file, TAEServerEvent* event, bool prin
         OpenProjectDocument(&file, event);
         return true;
     }
-    // Folders and archives open in the disk browser, which this program does not have yet.
-    if (info.nodeFlags & kFSNodeIsDirectoryMask)
-        RefuseToOpen(CFSTR("The folder could not be opened: %@."), GetFolderNotOpenedExplanation());
+    // Folders and archives open in a disk browser (an archive's own one when it is open already).
+    if (info.nodeFlags & kFSNodeIsDirectoryMask) {
+        if (print)
+            RefuseToOpen(CFSTR("The folder could not be printed: %@."), CFSTR("only files are printed"));
+        if (!OpenDiskBrowserForPath(_FSRefGetPath(ref)))
+            RefuseToOpen(CFSTR("The folder could not be opened: %@."), CFSTR("its disk browser could not be made"));
+        return true;
+    }
     CPrefManager* prefs = CPrefManager::Shared();
-    if (prefs && ((prefs->GetBoolean(CFSTR("OpenDiskBrowserForZipFiles")) && FSRefIsZipArchive(ref)) ||
-                  (prefs->GetBoolean(CFSTR("OpenDiskBrowserForTarballs")) && FSRefIsTarArchive(ref))))
-        RefuseToOpen(CFSTR("The archive could not be opened: %@."), GetArchiveNotOpenedExplanation());
+    const std::string path = _FSRefGetPath(ref);
+    if (!print && prefs &&
+        ((prefs->GetBoolean(CFSTR("OpenDiskBrowserForZipFiles")) && FSRefIsZipArchive(ref)) ||
+         (prefs->GetBoolean(CFSTR("OpenDiskBrowserForTarballs")) && PathIsTarArchive(path.c_str())))) {
+        if (!OpenDiskBrowserForPath(path))
+            RefuseToOpen(CFSTR("The archive could not be opened: %@."), CFSTR("its disk browser could not be made"));
+        return true;
+    }
     // A pipe or a device would hold the reading up for ever, or never end.
     if (!IsRegularFile(ref))
         RefuseToOpen(CFSTR("The item could not be opened: %@."), CFSTR("it is not a file whose contents can be read"));

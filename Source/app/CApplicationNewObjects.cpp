@@ -17,6 +17,7 @@
 #include "languages/builtin/PerlReferenceWindow.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/CAERecord.h"
+#include "browser/CDiskBrowserWindow.h"
 #include "scripting/TAEServerEvent.h"
 #include "windows/CWindowManager.h"
 
@@ -37,8 +38,8 @@ bool IsTextClass(DescType cls) {
     return cls == kClassTextDocument || cls == kClassTextWindow || cls == kClassAnyWindow || cls == kClassAnyDocument;
 }
 
-[[noreturn]] void RefuseUnavailableKind(DescType cls) {
-    const char* kind = cls == kClassDiskBrowser ? "disk browser" : "FTP/SFTP browser";
+[[noreturn]] void RefuseUnavailableKind(DescType) {
+    const char* kind = "FTP/SFTP browser";
     auto message = Adopt(CFStringCreateWithUTF8(std::string("Quillet cannot make a new ") + kind +
                                                 " window: this version has no " + kind + " windows."));
     RaiseOSErrWithMessage(CODE_LOCATION, kCannotHandleClassErr, message.Get());
@@ -92,9 +93,17 @@ int CApplication::InsertAtLocation(AEResolveState& target, AEResolveState& locat
                                    TAEServerEvent* event) {
     const DescType cls = target.key.desiredClass;
     SmartPtr<AEValue> made;
-    if (cls == kClassDiskBrowser || cls == kClassServerBrowser)
+    if (cls == kClassServerBrowser)
         RefuseUnavailableKind(cls);
-    if (cls == kReferenceWindowClass) {
+    if (cls == kClassDiskBrowser) {
+        // The mounted volumes until a root folder ('BrRt') is set.
+        SmartPtr<CDiskBrowserWindow> window = CDiskBrowserWindow::Create("");
+        if (!window)
+            RaiseOSErr(CODE_LOCATION, memFullErr);
+        window->Open(nullptr);
+        window->Show();
+        made = SmartPtr<AEValue>(window.Get());
+    } else if (cls == kReferenceWindowClass) {
         made = SmartPtr<AEValue>(
             PerlReferenceWindow::CreateForScripting('null', CFSTR(""), CFSTR(""), true, nullptr).Get());
     } else if (cls == kClassResultsWindow) {

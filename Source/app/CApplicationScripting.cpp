@@ -5,6 +5,7 @@
 // reach it, which the focus window's text carries out.
 
 #include "app/CApplication.h"
+#include "browser/OFBNController.h"
 
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/MacWindows.h"
@@ -140,6 +141,14 @@ int CApplication::ResolvePropertyKey(DescType prop, AEResolveState& state, AEFla
         if (made)
             TObjectRelease(made);
         return state.SetValue(windows.Get(), 23);
+    }
+    if (prop == 'OFBN') {
+        // The Open File by Name window, made on first use (+1 from the maker).
+        OpenFileByNameWindow* made = GetOpenFileByNameWindow();
+        SmartPtr<CWindow> window(made);
+        if (made)
+            TObjectRelease(made);
+        return state.SetValue(window.Get(), 23);
     }
     if (IsWindowProperty(prop) || prop == '!Qlt')
         return ResolveWindowProperty(prop, state, flags);

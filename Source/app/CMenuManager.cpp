@@ -1,4 +1,5 @@
 #include "app/CMenuManager.h"
+#include "browser/XQOpenPanelDelegate.h"
 #include "app/XQAboutWindowController.h"
 
 #include "AppKit/OpenPanel.h"
@@ -275,11 +276,8 @@ std::string OpenPanelStartFolder(CWindow* window) {
 // The files chosen in the Open panel are opened as the Finder would have
 // them opened (an open event to the application); a cancelled panel does nothing.
 OSStatus RunOpenPanelAndOpen(CWindow* window) {
-    std::vector<std::string> paths;
-    if (!RunFileOpenPanel(OpenPanelStartFolder(window), &paths))
-        return noErr;
-    std::string failure;
-    ReportOpenFailure(SendLaunchEventToSelf(paths, {}, &failure), failure);
+    // The dialog's accessory options travel with the open request.
+    ReportOpenFailure(OSErr(RunOpenDialog(OpenPanelStartFolder(window))), std::string());
     return noErr;
 }
 

@@ -1,11 +1,20 @@
 #include "app/FileServiceHooks.h"
 
 #include "app/SupportFolders.h"
+#include "browser/CDiskBrowserWindow.h"
+#include "browser/CFileListPanelView.h"
+#include "browser/OpenByNameEngine.h"
+#include "documents/CDocument.h"
+#include "documents/MAEDocManager.h"
+#include "files/TarArchiveReader.h"
 #include "documents/TextFileReader.h"
 #include "files/CFileFilter.h"
 #include "files/FileFilterStorage.h"
 #include "files/ZipArchiveReader.h"
+#include "find/CFindMultipleWindow.h"
 #include "find/GrepPattern.h"
+#include "find/SourceNodeData.h"
+#include "HIToolbox/MacWindows.h"
 #include "foundation/ObjectRef.h"
 #include "foundation/StringEscaping.h"
 #include "languages/XQLanguageMap.h"
@@ -95,6 +104,49 @@ OSType LanguageOfFileName(CFStringRef name) {
     return map ? map->languageCodeForFileName(const_cast<NSString*>(static_cast<const NSString*>(name))) : 'null';
 }
 
+bool NameClaimedByLanguage(CFStringRef name) {
+    const OSType language = LanguageOfFileName(name);
+    return language != 0 && language != 'null';
+}
+
+void OpenDiskBrowserOn(const std::string& path) { OpenDiskBrowserForPath(path); }
+
+// The files of the open text documents, for open by name.
+std::vector<std::string> OpenDocumentPaths() {
+    std::vector<std::string> paths;
+    if (MAEDocManager* documents = MAEDocManager::Get())
+        documents->ForEachDocument(
+            [&](CDocument* document) {
+                OSErr err = noErr;
+                auto url = Adopt(document && document->HasFile() ? document->CopyFileURL(&err) : nullptr);
+                char path[4096] = {};
+                if (url && CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+                    paths.emplace_back(path);
+                return true;
+            },
+            'TxtD');
+    return paths;
+}
+
+// The multi-file find window searching the folder.
+OSStatus FindInFolder(CFURLRef folder) {
+    auto text = Adopt(CFStringCreateCopy(nullptr, CFURLGetString(folder)));
+    const void* keys[] = {kSourceNodeTypeKey, kSourceNodeDataKey};
+    const void* values[] = {SourceNodeTypeName(kSourceNodeFolder), text.Get()};
+    auto source = Adopt(CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
+                                           &kCFTypeDictionaryValueCallBacks));
+    const void* one[] = {source.Get()};
+    auto sources = Adopt(CFArrayCreate(nullptr, one, 1, &kCFTypeArrayCallBacks));
+    CFindMultipleWindow* window = CFindMultipleWindow::ShowWithSources(sources);  // +1
+    if (!window)
+        return memFullErr;
+    window->Open(nullptr);
+    window->Show();
+    SelectWindow(window->GetWindowRef());
+    TObjectRelease(window);
+    return noErr;
+}
+
 OSType LanguageOfName(CFStringRef languageName) {
     XQLanguageMap* map = XQLanguageMap::sharedLanguageMap();
     return map ? map->languageCodeForLanguageName(const_cast<NSString*>(static_cast<const NSString*>(languageName)))
@@ -115,6 +167,10 @@ OSStatus FilterSupportFolder(std::string* path) { return PathOfFolder(WithSuppor
 
 void InstallFileServiceHooks() {
     SetZipEntryTextReader(ReadZipEntryText);
+    SetTarNameClaimedByLanguage(NameClaimedByLanguage);
+    SetDiskBrowserOpener(OpenDiskBrowserOn);
+    SetDiskBrowserFindOpener(FindInFolder);
+    OpenByNameEngine::Shared().SetOpenDocumentsSource(OpenDocumentPaths);
     FileFilterServices services;
     services.compilePattern = CompileFilterPattern;
     services.patternMatches = FilterPatternMatches;
@@ -129,6 +185,10 @@ void InstallFileServiceHooks() {
 
 void RemoveFileServiceHooks() {
     SetZipEntryTextReader(nullptr);
+    SetTarNameClaimedByLanguage(nullptr);
+    SetDiskBrowserOpener(nullptr);
+    SetDiskBrowserFindOpener(nullptr);
+    OpenByNameEngine::Shared().SetOpenDocumentsSource(nullptr);
     SetFileFilterServices({});
     SetFileFilterStorageFolders({});
 }

@@ -22,18 +22,6 @@ namespace {
 
 constexpr const char* kProgramName = "quillet";
 
-bool IsInstallableFolder(const std::string& path) {
-    FSRef ref;
-    OSType type = 0;
-    return _FSPathMakeRef(path, 0, &ref, nullptr) == noErr && IsInstallableItem(&ref, &type);
-}
-
-bool IsProjectPackage(const std::string& path) {
-    ObjectRef<CFURLRef> url = Adopt(CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.size()), true));
-    return url && NSURLExtensions::isProjectFile((NSURL*)url.Get());
-}
-
 std::string Quoted(const std::string& path) { return "\u201C" + path + "\u201D"; }
 
 // What the other instance said, in words.
@@ -76,21 +64,11 @@ std::string ReasonPathCannotBeOpened(const std::string& path) {
             return "there is no such file or folder";
         return std::strerror(errno);
     }
-    if (S_ISDIR(info.st_mode) && (IsInstallableFolder(path) || IsProjectPackage(path)))
-        return {};
     if (S_ISDIR(info.st_mode))
-        return "it is a folder, and " + CFStringGetUTF8(GetFolderNotOpenedExplanation());
+        return {};  // a disk browser, a project or an installable folder
     if (!S_ISREG(info.st_mode))
         return "it is not a file whose contents can be read";
     return {};
-}
-
-CFStringRef GetFolderNotOpenedExplanation() {
-    return CFSTR("folders open in a disk browser, which this version of Quillet does not have");
-}
-
-CFStringRef GetArchiveNotOpenedExplanation() {
-    return CFSTR("archives open in a disk browser, which this version of Quillet does not have");
 }
 
 bool LooksLikeURL(const std::string& argument) {

@@ -17,11 +17,6 @@
 // open request may take.
 std::string ReasonPathCannotBeOpened(const std::string& path);
 
-// Why a folder does not open (no disk browser), as the end of a sentence.
-CFStringRef GetFolderNotOpenedExplanation();
-// Why an archive does not open (no disk browser), as the end of a sentence.
-CFStringRef GetArchiveNotOpenedExplanation();
-
 // Adds the path (relative ones against the working folder) to the list as an
 // absolute file URL descriptor ('furl'); the status of the first step that fails.
 OSErr AppendFileURLOfPath(const std::string& path, AEDescList* list);

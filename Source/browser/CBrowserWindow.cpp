@@ -1,5 +1,8 @@
 #include "browser/CBrowserWindow.h"
 
+#include "files/TarArchiveReader.h"
+#include "files/ZipArchiveReader.h"
+
 #include "browser/CBrowserWindowPlaceholderView.h"
 #include "browser/MBrowserEditorBars.h"
 #include "CoreFoundation/CFBundle.h"
@@ -334,6 +337,21 @@ OSStatus CBrowserWindow::ReleaseEditorDocument() {
 }
 
 OSStatus CBrowserWindow::OpenInEditor(CFURLRef url) {
+    // An archive member is shown from a private copy of its bytes.
+    ObjectRef<CFURLRef> extracted;
+    if (URLIsTarballURL(url) || URLIsZipFileURL(url)) {
+        FSRef copy{};
+        const OSStatus status = URLIsTarballURL(url) ? ExtractTarballMemberToTemporaryFile(url, &copy)
+                                                     : ExtractZipEntryToTemporaryFile(url, &copy, nullptr);
+        if (status != noErr)
+            return status == paramErr ? OSStatus(errAEWrongDataType) : OSStatus(fnfErr);
+        const std::string copyPath = _FSRefGetPath(&copy);
+        extracted = Adopt(CFURLCreateFromFileSystemRepresentation(
+            nullptr, reinterpret_cast<const UInt8*>(copyPath.data()), CFIndex(copyPath.size()), false));
+        if (!extracted)
+            return fnfErr;
+        url = extracted.Get();
+    }
     char path[PATH_MAX] = {};
     struct stat info = {};
     if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
@@ -424,6 +442,10 @@ void CBrowserWindow::ApplySelection(const BrowserSelection* selection) {
 }
 
 bool CBrowserWindow::CanShowURLInEditor(CFURLRef url) {
+    if (URLIsTarballURL(url))
+        return TarballURLIsMemberFile(url);
+    if (URLIsZipFileURL(url))
+        return ZipFileURLNamesFile(url);
     char path[PATH_MAX] = {};
     struct stat info = {};
     if (!url || !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))

@@ -7,6 +7,12 @@
 
 #include <unzip.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -178,6 +184,31 @@ CFDictionaryRef FindZipEntryForPath(CFArrayRef records, CFStringRef path, OSStat
 uint64_t ZipReaderHelper::EntrySizeLimit() { return gEntrySizeLimit.load(); }
 void ZipReaderHelper::SetEntrySizeLimit(uint64_t bytes) { gEntrySizeLimit.store(bytes); }
 
+namespace {
+
+// Opens the archive for minizip as a regular file only (a FIFO or device
+// would hold the reader up), with a large stdio buffer: the central
+// directory is read in many small pieces.
+voidpf OpenRegularFileBuffered(voidpf, const void* filename, int) {
+    const int fd = open(static_cast<const char*>(filename), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0)
+            close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        close(fd);
+        return nullptr;
+    }
+    setvbuf(file, nullptr, _IOFBF, 1 << 18);
+    return file;
+}
+
+}  // namespace
+
 ZipReaderHelper* ZipReaderHelper::Create(const FSRef* archive, OSStatus* status) {
     auto* handle = new ZipReaderHelper();
     SetStatus(status, noErr);
@@ -187,7 +218,10 @@ ZipReaderHelper* ZipReaderHelper::Create(const FSRef* archive, OSStatus* status)
         SetStatus(status, made);
         return handle;
     }
-    handle->fArchive = unzOpen(path);
+    zlib_filefunc64_def io{};
+    fill_fopen64_filefunc(&io);
+    io.zopen64_file = OpenRegularFileBuffered;
+    handle->fArchive = unzOpen2_64(path, &io);
     if (!handle->fArchive)
         SetStatus(status, kZipBadArchiveErr);
     return handle;
@@ -253,9 +287,12 @@ CFDictionaryRef ZipReaderHelper::CreateCurrentEntryRecord(OSStatus* status) {
         SetStatus(status, ZipErrorToOSStatus(result));
         return nullptr;
     }
-    // A name that is not UTF-8 gives no string, and fails the listing.
+    // A name that is not UTF-8 (an archiver of another system) reads as Latin-1.
     auto path = Own(CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(name),
                                             static_cast<CFIndex>(std::strlen(name)), kCFStringEncodingUTF8, false));
+    if (!path)
+        path = Own(CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(name),
+                                           static_cast<CFIndex>(std::strlen(name)), kCFStringEncodingISOLatin1, false));
     auto entryName = Own(path ? CopyZipEntryName(path.get()) : nullptr);
     auto date = Own(CFDateCreate(kCFAllocatorDefault, DateOfEntry(info.tmu_date)));
     auto archivePosition = Own(CreateSInt32(static_cast<SInt32>(position.pos_in_zip_directory)));
@@ -280,6 +317,10 @@ CFDictionaryRef ZipReaderHelper::CopyEntryForPath(CFStringRef path, OSStatus* st
     if (!entries)
         return nullptr;
     return FindZipEntryForPath(entries.get(), path, status);
+}
+
+bool IsSuspectRatio(uint64_t uncompressed, uint64_t compressed) {
+    return uncompressed > kZipRatioCheckedSize && uncompressed / (compressed ? compressed : 1) > kZipLargestRatio;
 }
 
 CFDataRef ZipReaderHelper::CopyEntryData(CFDictionaryRef record, OSStatus* status) {
@@ -308,6 +349,10 @@ CFDataRef ZipReaderHelper::CopyEntryData(CFDictionaryRef record, OSStatus* statu
     // A zip bomb: refuse before inflating anything.
     if (info.uncompressed_size > EntrySizeLimit()) {
         SetStatus(status, memFullErr);
+        return nullptr;
+    }
+    if (IsSuspectRatio(info.uncompressed_size, info.compressed_size)) {
+        SetStatus(status, kZipSuspectRatioErr);
         return nullptr;
     }
     result = unzOpenCurrentFile(archive);

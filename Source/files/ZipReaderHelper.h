@@ -17,7 +17,9 @@
 // Entry data is bounded: an entry whose declared size passes the entry size
 // limit is refused with memFullErr before anything is inflated, and inflating
 // never writes past the declared size, so a forged header cannot make a read
-// grow without end (its data then fails the CRC test).
+// grow without end (its data then fails the CRC test). An entry over 64 MB
+// that would inflate more than 100 times its stored size is refused too
+// (kZipSuspectRatioErr).
 
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFData.h"
@@ -34,6 +36,7 @@ enum : OSStatus {
     kZipInternalErr = 12503,           // internal error of the unzip library
     kZipCRCErr = 12504,                // an entry's data does not match its CRC
     kZipEndOfEntryListErr = 12505,     // the entry list ended where an entry was expected
+    kZipSuspectRatioErr = 12506,       // an entry would inflate far past its compressed size (a zip bomb)
     kZipSystemErrorBase = 100000,      // plus errno: a system call inside the unzip library failed
 };
 
@@ -78,6 +81,11 @@ private:
     void* fArchive = nullptr;     // the unzip library's handle, or null
     CFArrayRef fEntries = nullptr;  // made by the first listing, then kept
 };
+
+// A zip bomb's mark: an entry over 64 MB that inflates more than 100 times.
+constexpr uint64_t kZipRatioCheckedSize = 64ull << 20;
+constexpr uint64_t kZipLargestRatio = 100;
+bool IsSuspectRatio(uint64_t uncompressed, uint64_t compressed);
 
 // A copy (+1) of the record whose path equals `path` without regard to case,
 // the last such in `records`; then the same search inside the items of the

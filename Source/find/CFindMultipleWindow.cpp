@@ -476,8 +476,10 @@ void CFindMultipleView::RefreshScheduledGroups() {
         fSourceList->RefreshOpenDocuments();
         fSourceList->RefreshOpenWindows();
     }
-    if (bits & ((1u << 6) | (1u << 8)))
+    if (bits & (1u << 6))
         fSourceList->RefreshResultsBrowsers();
+    if (bits & (1u << 8))
+        fSourceList->RefreshDiskBrowsers();
 }
 
 void CFindMultipleView::UpdateButtonStates() {

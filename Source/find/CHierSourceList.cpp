@@ -1,5 +1,7 @@
 #include "find/CHierSourceList.h"
 
+#include "browser/CDiskBrowserWindow.h"
+
 #include "CoreFoundation/CFBundle.h"
 #include "HIToolbox/HITheme.h"
 #include "HIToolbox/KeyModifiers.h"
@@ -282,7 +284,7 @@ CHierSourceNode* CHierSourceList::MakeWindowGroup(OSType windowClass) {
     if (windowClass == 'TxW*')
         return MakeOpenWindowsGroup();
     if (windowClass != 'RslW')
-        return nullptr;  // open documents come from the document manager; no disk browsers yet
+        return windowClass == 'DskB' ? MakeDiskBrowsersGroup() : nullptr;  // open documents: the document manager
     MAEWindowManager* windows = MAEWindowManager::Get();
     const long count = windows ? windows->CountWindows(windowClass) : 0;
     if (count == 0)
@@ -291,6 +293,31 @@ CHierSourceNode* CHierSourceList::MakeWindowGroup(OSType windowClass) {
     for (long n = 1; n <= count; ++n)
         if (SmartPtr<CWindow> window = windows->GetNthWindow(n, windowClass))
             group->AddLastChild(MakeWindowNode(window.Get(), kSourceNodeSearchResultsBrowser));
+    return KeptOrDeleted(group);
+}
+
+CHierSourceNode* CHierSourceList::MakeDiskBrowsersGroup() {
+    MAEWindowManager* windows = MAEWindowManager::Get();
+    const long count = windows ? windows->CountWindows('DskB') : 0;
+    if (count == 0)
+        return nullptr;
+    CHierSourceNode* group = MakeGroup(kSourceGroupDiskBrowsers, CFSTR("DISK_BROWSERS"));
+    for (long n = 1; n <= count; ++n) {
+        auto* browser = dynamic_cast<CDiskBrowserWindow*>(windows->GetNthWindow(n, 'DskB').Get());
+        auto root = Adopt(browser ? browser->CopyRootURL() : nullptr);
+        FSRef ref;
+        if (!root || !CFURLGetFSRef(root, &ref))
+            continue;  // the volumes list and a root that is gone are no place to search
+        auto* node = new CHierSourceNode(this, kSourceNodeDiskBrowser);
+        FSRefPathString path(&ref, true);
+        SourceNodeData& record = node->Record();
+        record.name = path.CopyMenuString();
+        record.detail = Retained(record.name);
+        record.location = static_cast<CFURLRef>(CFRetain(root.Get()));
+        record.fsRef = ref;
+        record.fsRefValid = true;
+        group->AddLastChild(node);
+    }
     return KeptOrDeleted(group);
 }
 
@@ -353,7 +380,11 @@ void CHierSourceList::BuildSourceTree() {
         fOpenDocuments = MakeOpenDocumentsGroup();
         AppendGroup(fOpenDocuments);
     }
-    // Disk browsers would come here: the program has none yet.
+    if (Preferences()->GetBooleanWithDefault(CFSTR("VisibleSearchSources_DiskBrowsers"), true))
+    {
+        fDiskBrowsers = MakeDiskBrowsersGroup();
+        AppendGroup(fDiskBrowsers);
+    }
     if (Preferences()->GetBooleanWithDefault(CFSTR("VisibleSearchSources_RecentFolders"), true)) {
         fRecentFolders = MakeRecentFoldersGroup();
         AppendGroup(fRecentFolders);
@@ -397,6 +428,8 @@ void CHierSourceList::RefreshResultsBrowsers() {
     ReplaceGroup(fResultsBrowsers, &CHierSourceList::MakeResultsBrowsersGroup);
 }
 
+void CHierSourceList::RefreshDiskBrowsers() { ReplaceGroup(fDiskBrowsers, &CHierSourceList::MakeDiskBrowsersGroup); }
+
 void CHierSourceList::RemoveWindowSource(CWindow* window) {
     auto url = Adopt(window ? CopyWindowURL(window) : nullptr);
     if (!url || !Root())
@@ -416,7 +449,7 @@ void CHierSourceList::RemoveNode(CHierSourceNode* node) {
         fUserItems = nullptr;
     if (node == fSavedSets)
         fSavedSets = nullptr;
-    for (CHierSourceNode** slot : {&fOpenDocuments, &fOpenWindows, &fRecentFolders, &fResultsBrowsers})
+    for (CHierSourceNode** slot : {&fOpenDocuments, &fOpenWindows, &fRecentFolders, &fResultsBrowsers, &fDiskBrowsers})
         if (node == *slot)
             *slot = nullptr;
     ForgetSourcesSummary();

@@ -114,6 +114,7 @@ public:
     void RefreshOpenDocuments();
     void RefreshRecentFolders();
     void RefreshResultsBrowsers();
+    void RefreshDiskBrowsers();
     // Removes the first node of a group that stands for the window.
     void RemoveWindowSource(CWindow* window);
 
@@ -145,6 +146,7 @@ public:
     CHierSourceNode* OpenWindows() const { return fOpenWindows; }
     CHierSourceNode* RecentFolders() const { return fRecentFolders; }
     CHierSourceNode* ResultsBrowsers() const { return fResultsBrowsers; }
+    CHierSourceNode* DiskBrowsers() const { return fDiskBrowsers; }
     // The source node of a row (null for none).
     CHierSourceNode* SourceNodeOfRow(int row) const;
     // Sets a node's check state (a person's click, without the mouse).
@@ -165,6 +167,8 @@ private:
     CHierSourceNode* MakeRecentFoldersGroup();
     void ReplaceGroup(CHierSourceNode*& slot, CHierSourceNode* (CHierSourceList::*make)());
     CHierSourceNode* MakeResultsBrowsersGroup() { return MakeWindowGroup('RslW'); }
+    // One node per disk browser with a root folder (the root searched); null without any.
+    CHierSourceNode* MakeDiskBrowsersGroup();
     void AppendGroup(CHierSourceNode* group);
     void ToggleSelectedRows();
     void Collect(CHierSourceNode* node, SourceNodeDataArray& out, bool expandWholeGroups);
@@ -180,4 +184,5 @@ private:
     CHierSourceNode* fOpenWindows = nullptr;
     CHierSourceNode* fRecentFolders = nullptr;
     CHierSourceNode* fResultsBrowsers = nullptr;
+    CHierSourceNode* fDiskBrowsers = nullptr;
 };

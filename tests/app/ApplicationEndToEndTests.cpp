@@ -76,8 +76,8 @@ TEST(ApplicationEndToEnd, MissingFilesAndDocumentsAreErrors) {
     ApplicationServer server;
     ASSERT_TRUE(server.connected());
     EXPECT_EQ(server.Open({folder.Path("nowhere.txt")}), fnfErr);
-    // Folders (no disk browser) and printing (no printer) are requests that fail.
-    EXPECT_EQ(server.Open({folder.Path("")}), errAEEventFailed);
+    // A folder opens in a disk browser; printing (no printer) is a request that fails.
+    EXPECT_EQ(server.Open({folder.Path("")}), noErr);
     aetest::Desc print, list, file;
     ASSERT_EQ(server.Build(kCoreEventClass, kAEPrintDocuments, "", print.get()), noErr);
     ASSERT_EQ(AECreateList(nullptr, 0, false, list.get()), noErr);
@@ -534,8 +534,9 @@ TEST(ApplicationEndToEnd, OpeningMoreFilesThanTheThresholdAsksFirst) {
 
 // Each kind of item named in an open request: a text file and a gzip file
 // open as documents (the gzip file with its text unpacked); a folder, a zip
-// and a tar archive (the disk browser is not there) and a pipe are refused
-// in words, and the documents stay as they were.
+// and a tar archive open in disk browsers (a damaged zip too, which then says
+// why it lists nothing); a pipe is refused in words, and the documents stay
+// as they were.
 TEST(ApplicationEndToEnd, OpeningSortsItemsByKind) {
     Folder folder;
     const std::string text = folder.Write("plain.txt", "plain\n");
@@ -560,9 +561,9 @@ TEST(ApplicationEndToEnd, OpeningSortsItemsByKind) {
     } cases[] = {
         {text, noErr, 1},
         {gzip, noErr, 2},
-        {folder.Path(""), errAEEventFailed, 2},
-        {zip, errAEEventFailed, 2},
-        {tar, errAEEventFailed, 2},
+        {folder.Path(""), noErr, 2},
+        {zip, noErr, 2},
+        {tar, noErr, 2},
         {pipe, errAEEventFailed, 2},
     };
     for (const Case& c : cases) {

@@ -164,7 +164,9 @@ TEST_F(ApplicationScriptingProgram, NewWindowsOfTheKindsThereAreAndClearRefusals
         const char* cls;
         const char* named;
     };
-    for (const Case& c : {Case{"DskB", "disk browser"}, Case{"FTPw", "FTP/SFTP browser"}}) {
+    auto browser = program.Send('core', 'crel', "kocl:type(DskB)");
+    EXPECT_EQ(browser->errorNumber, 0) << browser->errorString;
+    for (const Case& c : {Case{"FTPw", "FTP/SFTP browser"}}) {
         auto refused = program.Send('core', 'crel', std::string("kocl:type(") + c.cls + ")");
         EXPECT_EQ(refused->errorNumber, -10010) << c.cls;
         EXPECT_NE(refused->errorString.find(c.named), std::string::npos) << refused->errorString;

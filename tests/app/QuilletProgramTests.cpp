@@ -55,11 +55,12 @@ TEST(QuilletProgram, FilesThatCannotBeOpenedAreToldOnStandardErrorAndInAnAlert) 
     Folder folder;
     const std::string text = folder.Write("notes.txt", "one\n");
     const std::string missing = folder.Path("missing.txt");
-    const std::string inside = folder.Path("");
-    QuilletProgram program({missing, text, inside});
+    const std::string pipe = folder.Path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    QuilletProgram program({missing, text, pipe});
     ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
     EXPECT_TRUE(program.WaitForOutput("\u201C" + missing + "\u201D " + kNoSuchFile)) << program.Output();
-    EXPECT_TRUE(program.WaitForOutput("\u201C" + inside + "\u201D could not be opened: it is a folder"))
+    EXPECT_TRUE(program.WaitForOutput("\u201C" + pipe + "\u201D could not be opened: it is not a file"))
         << program.Output();
     // The alert asks nobody here; it is written where the test reads it.
     EXPECT_TRUE(program.WaitForOutput("no display to ask")) << program.Output();
@@ -94,9 +95,11 @@ TEST(QuilletProgram, ASecondStartHandsItsFilesToTheRunningOneAndEnds) {
     EXPECT_EQ(running.Get(Property("pnam", apptest::DocumentNamed("second.txt"))), "second.txt");
 
     // A file the running one cannot open: said in words, and a failing status.
-    QuilletProgram folderToo({folder.Path("")});
+    const std::string pipe = folder.Path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    QuilletProgram folderToo({pipe});
     EXPECT_EQ(folderToo.WaitForExit(), 1) << folderToo.Output();
-    EXPECT_NE(folderToo.Output().find("it is a folder"), std::string::npos) << folderToo.Output();
+    EXPECT_NE(folderToo.Output().find("it is not a file"), std::string::npos) << folderToo.Output();
     EXPECT_EQ(running.Count("TxtD"), 2);
 }
 

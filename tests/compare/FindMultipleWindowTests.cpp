@@ -4,6 +4,7 @@
 // Replace All go through the find manager the application makes, the
 // program's own 'Q*lt' events and the stage chain over real files on disk.
 #include "compare/CTolvarFindManager.h"
+#include "browser/CDiskBrowserWindow.h"
 
 #include "../find/FindTestSupport.h"
 #include "CoreFoundation/CFNumber.h"
@@ -699,4 +700,35 @@ TEST_F(FindMultipleWindowTest, FilesDroppedOnTheListReplaceOrJoinTheCheckedSourc
     EXPECT_EQ(CheckedPaths(), (std::vector<std::string>{folder.string(), file, other.string()}))
         << "with Option the drop joins the checked sources; the listed folder is checked where it is";
     EXPECT_EQ(CountChildren(List()->UserItems()), 3) << "a listed item is checked, not added again";
+}
+
+namespace {
+
+CHierSourceNode* DiskBrowsersGroup(CHierSourceList* list) {
+    for (CHierSourceNode* group = list->Root()->FirstChild(); group; group = group->Next())
+        if (group->GetKind() == UInt32(kSourceGroupDiskBrowsers))
+            return group;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(FindMultipleWindowTest, ADiskBrowsersRootIsASourceUntilItCloses) {
+    EXPECT_EQ(DiskBrowsersGroup(List()), nullptr) << "no disk browser yet";
+    SmartPtr<CDiskBrowserWindow> browser = CDiskBrowserWindow::OpenForItem(folder.string());
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return CountChildren(DiskBrowsersGroup(List())) == 1; }));
+    CHierSourceNode* node = DiskBrowsersGroup(List())->FirstChild();
+    EXPECT_EQ(node->GetKind(), UInt32(kSourceNodeDiskBrowser));
+    ASSERT_TRUE(node->Record().location);
+    auto path = Adopt(CFURLCopyFileSystemPath(node->Record().location, kCFURLPOSIXPathStyle));
+    EXPECT_EQ(CFStringGetUTF8(path), fs::canonical(folder).string());
+    // The browser's "Find in Disk Browser" command reaches its window.
+    HICommandExtended command{};
+    command.commandID = kFindInDiskBrowserCommand;
+    EXPECT_NE(browser->GetCommandStatus(&command, 0), OSStatus(noErr)) << "no find opener installed in this test";
+    browser->Close(kAESaveOptionDontSave, nullptr);
+    browser = {};
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return DiskBrowsersGroup(List()) == nullptr ||
+                                                          CountChildren(DiskBrowsersGroup(List())) == 0; }));
 }

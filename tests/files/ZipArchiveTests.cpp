@@ -399,8 +399,13 @@ TEST(ZipDamage, TruncatedCorruptAndMisnamedArchivesGiveStatuses) {
     EXPECT_EQ(status, paramErr);
     ASSERT_TRUE(ziptest::WriteArchive(folder / "latin1.zip", {{"caf\xe9.txt", "x"}}));
     FSRef latin1 = RefOf(folder / "latin1.zip");
-    EXPECT_FALSE(Own(CopyZipArchiveListing(&latin1, &status)));
-    EXPECT_EQ(status, coreFoundationUnknownErr);
+    // A name that is not UTF-8 reads as Latin-1, and its entry still reads.
+    auto listing = Own(CopyZipArchiveListing(&latin1, &status));
+    ASSERT_TRUE(listing);
+    auto items = static_cast<CFArrayRef>(CFDictionaryGetValue(listing.get(), kZipItemsKey));
+    ASSERT_TRUE(items && CFArrayGetCount(items) == 1);
+    auto entry = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(items, 0));
+    EXPECT_EQ(Text(CFDictionaryGetValue(entry, kZipEntryNameKey)), "caf\xc3\xa9.txt");
 }
 
 namespace {
