@@ -19,38 +19,13 @@
 
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The calling thread without root's override of file permissions, until it goes.
-class StWithoutPermissionOverride {
-public:
-    StWithoutPermissionOverride() {
-        if (::geteuid() != 0 || ::syscall(SYS_capget, &fHeader, fSaved) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {fSaved[0], fSaved[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        fDropped = ::syscall(SYS_capset, &fHeader, reduced) == 0;
-    }
-    ~StWithoutPermissionOverride() {
-        if (fDropped)
-            ::syscall(SYS_capset, &fHeader, fSaved);
-    }
-    StWithoutPermissionOverride(const StWithoutPermissionOverride&) = delete;
-    StWithoutPermissionOverride& operator=(const StWithoutPermissionOverride&) = delete;
-
-private:
-    __user_cap_header_struct fHeader{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct fSaved[2]{};
-    bool fDropped = false;
-};
 
 // Whether this thread may open the file for writing (access() would ask with root's full rights).
 bool CanWrite(const fs::path& path) {
@@ -98,7 +73,7 @@ TEST_F(PrivilegedSaveTest, AFileTheUserMayNotWriteIsSavedByTheHelper) {
     SmartPtr<CZendrelTextDocument> document = ChangedDocument();
     OSStatus status;
     {
-        StWithoutPermissionOverride unprivileged;
+        privdtest::StWithoutPermissionOverride unprivileged;
         ASSERT_FALSE(CanWrite(path)) << "the file must be unwritable for the saving thread";
         status = document->SaveToFileRecord(nullptr);
     }
@@ -111,7 +86,7 @@ TEST_F(PrivilegedSaveTest, AFileTheUserMayNotWriteIsSavedByTheHelper) {
 TEST_F(PrivilegedSaveTest, TheHelpersRefusalReachesTheUserAndKeepsTheFile) {
     daemon.authoriser.Refuse("DoSwapFile");
     SmartPtr<CZendrelTextDocument> document = ChangedDocument();
-    StWithoutPermissionOverride unprivileged;
+    privdtest::StWithoutPermissionOverride unprivileged;
     ASSERT_FALSE(CanWrite(path));
     try {
         document->Save(nullptr, nullptr);
@@ -130,7 +105,7 @@ TEST_F(PrivilegedSaveTest, TheHelpersRefusalReachesTheUserAndKeepsTheFile) {
 TEST_F(PrivilegedSaveTest, NoHelperIsAClearErrorAndKeepsTheFile) {
     privdtest::SetHelperSocketSetting((daemon.folder / "absent.sock").string());
     SmartPtr<CZendrelTextDocument> document = ChangedDocument();
-    StWithoutPermissionOverride unprivileged;
+    privdtest::StWithoutPermissionOverride unprivileged;
     ASSERT_FALSE(CanWrite(path));
     EXPECT_EQ(document->SaveToFileRecord(nullptr), kAuthHelperNoReplyErr);
     EXPECT_EQ(testsupport::ReadFile(path), "old line\n");

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -91,6 +93,31 @@ public:
 private:
     StFileDescriptor fListening{-1};
     std::thread fServer;
+};
+
+// The calling thread without root's override of file permissions, until it goes.
+// Root's tests make a file unwritable for themselves this way: the rights are
+// per thread on Linux, so the daemon's threads (made before) keep theirs.
+class StWithoutPermissionOverride {
+public:
+    StWithoutPermissionOverride() {
+        if (::geteuid() != 0 || ::syscall(SYS_capget, &fHeader, fSaved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {fSaved[0], fSaved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        fDropped = ::syscall(SYS_capset, &fHeader, reduced) == 0;
+    }
+    ~StWithoutPermissionOverride() {
+        if (fDropped)
+            ::syscall(SYS_capset, &fHeader, fSaved);
+    }
+    StWithoutPermissionOverride(const StWithoutPermissionOverride&) = delete;
+    StWithoutPermissionOverride& operator=(const StWithoutPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct fHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct fSaved[2]{};
+    bool fDropped = false;
 };
 
 }  // namespace privdtest
