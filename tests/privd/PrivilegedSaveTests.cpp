@@ -83,6 +83,27 @@ TEST_F(PrivilegedSaveTest, AFileTheUserMayNotWriteIsSavedByTheHelper) {
     EXPECT_FALSE(document->IsDirty());
 }
 
+TEST_F(PrivilegedSaveTest, ACopyIntoAFolderTheUserMayNotWriteIsMadeByTheHelperForTheUser) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "without root the helper served here cannot write a read-only folder either";
+    SmartPtr<CZendrelTextDocument> document = ChangedDocument();
+    const fs::path copy = folder / "copy.conf";
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(copy.c_str()),
+                                                             CFIndex(copy.native().size()), false));
+    AEFileRecord file((NSURL*)url.Get());
+    bool saved;
+    {
+        privdtest::StWithoutPermissionOverride unprivileged;
+        saved = document->SaveToFile(file, false);
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(testsupport::ReadFile(copy), "old line\nnew line\n");
+    struct stat info;
+    ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(testsupport::ReadFile(path), "old line\n");  // the document's own file is untouched
+}
+
 TEST_F(PrivilegedSaveTest, TheHelpersRefusalReachesTheUserAndKeepsTheFile) {
     daemon.authoriser.Refuse("DoSwapFile");
     SmartPtr<CZendrelTextDocument> document = ChangedDocument();
