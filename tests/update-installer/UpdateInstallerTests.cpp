@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "Posix/ChildProcess.h"
+#include "QuilletProgram.h"
 #include "UpdateInstaller.h"
 
 #include <gtest/gtest.h>
@@ -62,11 +63,16 @@ protected:
 
     // Runs the installer to its end, reaping the running program when it quits.
     int RunInstaller(const std::vector<std::string>& arguments, RunningChild* running = nullptr) {
+        return RunInstallerReaping(arguments, [running] {
+            if (running)
+                running->HasEnded();
+        });
+    }
+    int RunInstallerReaping(const std::vector<std::string>& arguments, const std::function<void()>& reap) {
         std::unique_ptr<RunningChild> installer;
         EXPECT_EQ(ChildProcess(arguments).Start(&installer), 0);
         testsupport::RunMainLoopUntil([&] {
-            if (running)
-                running->HasEnded();
+            reap();
             return installer->HasEnded();
         }, std::chrono::seconds(60));
         char buffer[4096];
@@ -100,6 +106,15 @@ TEST_F(UpdateInstallerTest, QuitsTheProgramSwapsTheUpdateInAndRelaunchesIt) {
     EXPECT_EQ(InstalledVersion(), "started 2");
     EXPECT_FALSE(fs::exists(update)) << "the old version goes to the Trash";
     EXPECT_FALSE(fs::exists(installerFiles));
+}
+
+// The real program, serving its event socket, is asked with the quit event.
+TEST_F(UpdateInstallerTest, TheRealProgramQuitsOnTheQuitEvent) {
+    apptest::QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing());
+    EXPECT_EQ(RunInstallerReaping(Arguments(program.pid(), update, "NO"), [&] { program.Running(); }), 0) << errors;
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    EXPECT_EQ(InstalledVersion(), "started 2");
 }
 
 TEST_F(UpdateInstallerTest, WithoutRelaunchTheNewVersionIsNotStarted) {
