@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -176,7 +177,9 @@ void RemoveInstallerFiles(const UpdateInstallerArguments& arguments) {
     if (::lstat(arguments.installerPath.c_str(), &info) != 0)
         return;
     const fs::path installer = fs::absolute(arguments.installerPath);
+    const char* home = std::getenv("HOME");
     if (S_ISLNK(info.st_mode) || info.st_uid != ::geteuid() || installer.lexically_normal() == "/" ||
+        (home && *home && Contains(installer, fs::absolute(home))) ||
         (!arguments.dstPath.empty() && Contains(installer, fs::absolute(arguments.dstPath))) ||
         (!arguments.srcPath.empty() && Contains(installer, fs::absolute(arguments.srcPath)))) {
         Log("The installer's files at " + arguments.installerPath + " were left alone.");

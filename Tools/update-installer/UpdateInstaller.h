@@ -21,7 +21,7 @@
 // user, or writable by its group or others; and one that was replaced
 // between the checks and the swap (the swap is then undone). The installer's
 // files are removed only when they are the user's, no link, and hold neither
-// folder of the update.
+// folder of the update nor the home folder.
 //
 // Every failure is reported (standard error and the system log) with the
 // program's name for "${APPNAME}"; the exit status is 0 after a complete

@@ -165,6 +165,17 @@ TEST_F(UpdateInstallerTest, AMissingArgumentDoesNothingButRemoveTheInstallerFile
     EXPECT_FALSE(fs::exists(installerFiles));
 }
 
+TEST_F(UpdateInstallerTest, InstallerFilesThatHoldTheHomeOrTheInstallAreLeftAlone) {
+    for (const fs::path& held : {fs::path(std::getenv("HOME")), root}) {
+        std::vector<std::string> arguments = Arguments(kNoSuchProcess, update, "NO");
+        arguments[12] = held.string();  // the installer's files
+        errors.clear();
+        RunInstaller(arguments);
+        EXPECT_NE(errors.find("were left alone"), std::string::npos) << held << ": " << errors;
+        EXPECT_TRUE(fs::exists(installed / "bin/quillet")) << held;
+    }
+}
+
 TEST_F(UpdateInstallerTest, AMissingInstallIsReportedAndNothingMoves) {
     fs::remove_all(installed);
     EXPECT_EQ(RunInstaller(Arguments(kNoSuchProcess, update)), 1);
