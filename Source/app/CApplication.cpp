@@ -43,6 +43,7 @@
 #include "app/UncaughtExceptions.h"
 #include "app/XQSWSoftwareUpdateDelegate.h"
 #include "documents/AutoSaveRecovery.h"
+#include "files/XQAuthHelper.h"
 #include "documents/AutoSaveReopen.h"
 #include "documents/RecentSaveFolders.h"
 #include "pipeline/TemporaryFileRegistry.h"
@@ -662,6 +663,7 @@ void CApplication::Run() {
     if (!terminatingSignal && !keepRecoveryCopiesAtEnd)
         CloseAllWindows();
     BroadcastMessageWithObject(kMsgApplicationWillTerminate, this);
+    FinalizeAuthHelper();
     ReleaseSavedSources();
 }
 

@@ -9,6 +9,7 @@
 #include "documents/CEditNotifier.h"
 #include "documents/DocumentConfirmations.h"
 #include "documents/MAEDocManager.h"
+#include "documents/PrivilegedSave.h"
 #include "documents/FileReferenceRecords.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
@@ -272,6 +273,12 @@ bool CDocument::ShouldMakeBackup() { return true; }
 OSStatus CDocument::WriteAndNote(AEFileRecord& target, bool rebind) {
     bool wasUntitled = !fHasFile;
     OSStatus status = WriteToFile(target);
+    // A file the user may not write is written by the privileged helper, once authorised.
+    if (IsSaveAccessFailure(status) && !IsPrivilegedHelperFailure(status))
+        status = WriteThroughPrivilegedHelper(PathOf(target), [this](AEFileRecord& temporary) {
+            OSStatus written = WriteDataFork(temporary);
+            return written ? written : AfterWrite(temporary);
+        });
     if (status != noErr)
         return status;
     target.SetURL(target.GetURL());  // the file was replaced: a new identity
@@ -320,7 +327,7 @@ bool CDocument::SaveToFile(const AEFileRecord& file, bool) {
 
 bool IsSaveAccessFailure(OSStatus status) {
     return status == afpAccessDenied || status == permErr || status == wrPermErr || status == wPrErr ||
-           status == vLckdErr || status == fLckdErr;
+           status == vLckdErr || status == fLckdErr || IsPrivilegedHelperFailure(status);
 }
 
 namespace {
@@ -332,7 +339,10 @@ namespace {
     auto reason = Adopt(CreateErrorDescriptionString(status));
     std::string message = "The document could not be saved as \u201C" + path + "\u201D. " +
                           (reason ? CFStringGetUTF8(reason) : "Error " + std::to_string(status) + ".");
-    if (IsSaveAccessFailure(status))
+    if (IsPrivilegedHelperFailure(status))
+        message += " You may not write this file or its folder, and the privileged file helper did not write it "
+                   "for you; use Save As to save the document elsewhere.";
+    else if (IsSaveAccessFailure(status))
         message += " You may not write this file or its folder; use Save As to save the document elsewhere.";
     auto text = Adopt(CFStringCreateWithUTF8(message));
     RaiseOSErrWithMessage(CODE_LOCATION, status, text);

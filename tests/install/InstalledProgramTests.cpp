@@ -75,6 +75,7 @@ TEST_F(InstalledProgramTest, PutsEachPartInItsFolder) {
         {"lib/quillet/plugins/Language Modules/Python.xqlm/Contents/Info.plist", InstalledItem::kFile},
         {"lib/quillet/plugins/Language Modules/Python.xqlm/Contents/MacOS/lm-python.so", InstalledItem::kFile},
         {"lib/quillet/helpers/privd", InstalledItem::kProgram},
+        {"lib/quillet/helpers/update-installer", InstalledItem::kProgram},
         {"lib/systemd/system/quillet-privd.socket", InstalledItem::kFile},
         {"lib/systemd/system/quillet-privd.service", InstalledItem::kFile},
         {"share/polkit-1/actions/org.orvane.quillet.privd.policy", InstalledItem::kFile},

@@ -4,7 +4,9 @@
 #include "CoreFoundation/CFBundle.h"
 #include "Foundation/NSPathUtilities.h"
 #include "Posix/ChildProcess.h"
+#include "files/XQAuthHelper.h"
 #include "foundation/AppIdentity.h"
+#include "foundation/ErrorAlerts.h"
 #include "foundation/ObjectRef.h"
 
 #include <cerrno>
@@ -144,6 +146,18 @@ int ReplaceWithLink(const std::string& source, const std::string& link) {
     return 0;
 }
 
+// A link in a folder the user may not write, made by the privileged helper
+// once the user has authorised it.
+OSStatus LinkThroughPrivilegedHelper(const std::string& source, const std::string& link, std::string* failure) {
+    const OSStatus status = AuthSymlinkFile(Adopt(CFStringCreateWithUTF8(source)), Adopt(CFStringCreateWithUTF8(link)));
+    if (status != noErr) {
+        auto reason = Adopt(CreateErrorDescriptionString(status));
+        *failure = Abbreviated(link) + " could not be made: you may not write its folder, and the privileged file "
+                   "helper did not make it (" + (reason ? UTF8(reason.Get()) : "error " + std::to_string(status)) + ")";
+    }
+    return status;
+}
+
 // One link: made when nothing is there or the entry is ours; a foreign entry
 // after the user agrees. userCanceledErr when the user keeps the entry.
 OSStatus Link(const std::string& source, const std::string& folder, const std::string& name, std::string* failure) {
@@ -169,7 +183,10 @@ OSStatus Link(const std::string& source, const std::string& folder, const std::s
     case Entry::kOurs:
         break;
     }
-    if (const int error = ReplaceWithLink(source, link)) {
+    const int error = ReplaceWithLink(source, link);
+    if (error == EACCES || error == EPERM)
+        return LinkThroughPrivilegedHelper(source, link, failure);
+    if (error) {
         *failure = Abbreviated(link) + " could not be made: " + std::strerror(error);
         return ioErr;
     }
@@ -287,7 +304,7 @@ CommandLineToolsOutcome InstallCommandLineToolsAt(const CommandLineToolPlaces& p
             ++outcome.installedCount;
         else
             failures += (failures.empty() ? "" : "; ") + failure;
-        if (status == userCanceledErr)
+        if (status == userCanceledErr || status == kAuthHelperUnauthorizedErr)
             break;  // the rest are not tried
     }
     outcome.succeeded = outcome.installedCount > 0;

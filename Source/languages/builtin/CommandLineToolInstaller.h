@@ -2,8 +2,11 @@
 // InstallCommandLineTools: makes the program's own command-line tools (qldiff
 // and qlfind, in its Helpers folder) runnable from a terminal, as symbolic
 // links in the user's bin folder (~/.local/bin) and their manual pages, when
-// the resources carry them, in ~/.local/share/man/man1. No privilege is asked
-// for and nothing outside those two folders is touched.
+// the resources carry them, in ~/.local/share/man/man1. Nothing outside the
+// two folders is touched. A link in a folder the user may not write (other
+// places may name system folders) is made by the privileged file helper,
+// which asks the user's authentication agent first; its refusal stops the
+// rows not yet tried, as a cancel does.
 //
 // Versions: a tool's version is what it prints for "--short-version" (run
 // from "/" as an argument vector, never through a shell, for a few seconds at
