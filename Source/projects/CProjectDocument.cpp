@@ -6,7 +6,16 @@
 #include "foundation/Exception.h"
 #include "foundation/NSURL-Extensions.h"
 #include "foundation/ObjectRef.h"
+#include "projects/CProjectWindow.h"
 #include "projects/ProjectPackage.h"
+#include "AppleEvents/AEEventHandlers.h"
+#include "AppleEvents/AESend.h"
+#include "CoreFoundation/ModalAnswers.h"
+#include "CoreServices/FileErrors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 
 #include <new>
 #include <sys/stat.h>
@@ -86,6 +95,19 @@ bool CProjectDocument::ProjectContainsURL(CFURLRef url, OSErr* err) const {
     }
     auto* wanted = reinterpret_cast<const NSURL*>(url);
     const NSURL* parent = NSURLExtensions::parentURL(wanted);
+    if (CProjectList* list = fProjectWindow ? fProjectWindow->GetProjectList() : nullptr) {
+        bool found = false;
+        list->ForEachItem([&](CProjectItemNode* node) {
+            auto* itemURL = reinterpret_cast<const NSURL*>(node->GetURL());
+            if (found || !itemURL)
+                return;
+            found = NSURLExtensions::isEqualToURL(itemURL, wanted) ||
+                    (node->GetKind() == ProjectItemKind::folder && parent &&
+                     NSURLExtensions::isEqualToURL(itemURL, parent));
+        });
+        if (found)
+            return true;
+    }
     for (const Item& item : fItems) {
         auto* itemURL = reinterpret_cast<const NSURL*>(item.url.Get());
         if (NSURLExtensions::isEqualToURL(itemURL, wanted))
@@ -99,7 +121,7 @@ bool CProjectDocument::ProjectContainsURL(CFURLRef url, OSErr* err) const {
 // --- Files ---------------------------------------------------------------------------------------
 
 // A place where nothing is yet becomes a new package at once; the read then
-// finds it like any other.
+// finds it like any other. An older project is converted after the question.
 void CProjectDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
     const std::string path = PathOfFile(file);
     if (path.empty())
@@ -108,25 +130,148 @@ void CProjectDocument::OpenFromFile(AEFileRecord& file, TAEServerEvent* event) {
     if (lstat(path.c_str(), &info) != 0)
         RaiseOnFailure(CreateProjectPackage(path));
     CDocument::OpenFromFile(file, event);
+    if (HasFile() && fOlderFormat)
+        ConvertOlderFormat(path, event);
+}
+
+void CProjectDocument::ConvertOlderFormat(const std::string& path, TAEServerEvent*) {
+    if (AEInteractWithUser(kNoTimeOut, nullptr, nullptr) != noErr)
+        RaiseOSErr(CODE_LOCATION, noUserInteractionAllowed);
+    if (!AskToUpdateFormat(!fSingleFile))
+        RaiseOSErr(CODE_LOCATION, userCanceledErr);
+    if (fSingleFile) {
+        // The single file stays as it was; the first save makes the package beside it.
+        auto packageURL = Adopt(NewFileURL(ConvertedPackagePath(path), true));
+        auto name = Adopt(CFURLCopyLastPathComponent(packageURL));
+        MakeUntitled();
+        SetName(name);
+        SetPendingSaveURL(packageURL);
+    } else {
+        RaiseOnFailure(CopyProjectAside(path, nullptr));
+        fSaveNow = true;
+    }
+    fOlderFormat = false;
+    fVersionFromPackage = false;
+    fSingleFile = false;
+    SetDirty(true);
+    if (fSaveNow)
+        StartSaveTimer(true);
+}
+
+bool CProjectDocument::AskToUpdateFormat(bool package) {
+    auto name = Adopt(CopyDisplayName());
+    const std::string shown = name ? CFStringGetUTF8(name) : std::string();
+    ModalQuestion question;
+    question.kind = ModalQuestion::Kind::alert;
+    question.title = "The project \u201C" + shown + "\u201D was made by an older version and must be updated.";
+    question.informativeText =
+        package ? "A copy of the project is kept beside it, with \u201C-backup\u201D after its name, before it is updated."
+                : "The project will be saved as a new project package beside the old file, which is left as it is.";
+    question.buttons = {"Update", "Cancel"};
+    question.defaultButton = 0;
+    question.cancelButton = 1;
+    return AskModalQuestion(question) == 0;
 }
 
 void CProjectDocument::ReadFileContents(const AEFileRecord& file) {
     ProjectPackageContents contents;
-    RaiseOnFailure(ReadProjectPackage(PathOfFile(file), &contents));
-    if (contents.olderFormat)
-        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
+    RaiseOnFailure(ReadProjectFile(PathOfFile(file), &contents));
     fProjectData = contents.projectData ? std::move(contents.projectData) : Adopt(CreateEmptyProjectData());
     fSettings = std::move(contents.settings);
+    fOlderFormat = contents.olderFormat;
+    fVersionFromPackage = contents.versionFromPackage;
+    fSingleFile = contents.singleFile;
+}
+
+// The window's list and state are what is saved; without a window, what was read.
+OSStatus CProjectDocument::WriteToFile(AEFileRecord& file) {
+    if (fProjectWindow) {
+        if (auto data = Adopt(fProjectWindow->CopyProjectData()))
+            fProjectData = std::move(data);
+        fSettings = Adopt(fProjectWindow->CopyWindowState());
+    }
+    return CDocument::WriteToFile(file);
 }
 
 OSStatus CProjectDocument::WriteDataFork(AEFileRecord& file) {
     return WriteProjectData(PathOfFile(file), fProjectData);
 }
 
-// The settings read are written back as they were; a failure there does not fail the save.
+// A failure to write this user's settings does not fail the save.
 OSStatus CProjectDocument::AfterWrite(AEFileRecord& file) {
-    WriteProjectSettings(PathOfFile(file), fSettings);
+    const std::string path = PathOfFile(file);
+    WriteProjectSettings(path, fSettings);
+    for (const char* member : {kScratchpadMemberName, kWorksheetMemberName}) {
+        const std::string memberPath = path + "/" + member;
+        if (access(memberPath.c_str(), F_OK) != 0)
+            if (FILE* created = fopen(memberPath.c_str(), "wx"))
+                fclose(created);
+    }
     return noErr;
+}
+
+void CProjectDocument::NoteFileSaved(const DocumentSaveRecord& record) {
+    CDocument::NoteFileSaved(record);
+    fSaveNow = false;
+}
+
+// --- Saving by itself ------------------------------------------------------------------------
+
+bool CProjectDocument::SetDirty(bool dirty) {
+    const bool result = CDocument::SetDirty(dirty);
+    if (IsDirty())
+        StartSaveTimer(false);
+    else if (!fSaveNow)
+        StopSaveTimer();
+    return result;
+}
+
+void CProjectDocument::StartSaveTimer(bool immediately) {
+    if (fFolderMode || !HasFile() || fSaveTimer)
+        return;
+    fSaveTimer.reset(CTimer::NewIdleTimer(this, 0, nullptr, immediately ? 0.0 : 1.0, false));
+}
+
+void CProjectDocument::StopSaveTimer() { fSaveTimer.reset(); }
+
+void CProjectDocument::IdleTimerFired(CTimer*, EventLoopIdleTimerMessage, UInt32, void*) {
+    StopSaveTimer();
+    if (!fProjectWindow || fProjectWindow->IsDocumentModalTarget()) {
+        StartSaveTimer(false);
+        return;
+    }
+    try {
+        SaveNow();
+    } catch (Exception& e) {
+        e.Display();
+    }
+}
+
+OSStatus CProjectDocument::SaveNow() {
+    if (!fSaveNow && (fFolderMode || !HasFile() || !IsDirty()))
+        return noErr;
+    OSStatus status = noErr;
+    try {
+        Save(nullptr, nullptr);
+    } catch (const Exception& e) {
+        status = e.GetError();
+    }
+    fSaveNow = false;
+    if ((status == fnfErr || status == dirNFErr || status == nsvErr ||
+         status == kPOSIXErrorStatusBase + ENOENT) && !fCantSaveAlertShown) {
+        fCantSaveAlertShown = true;
+        ShowCantSaveAlert();
+    }
+    return status;
+}
+
+void CProjectDocument::ShowCantSaveAlert() {
+    ModalQuestion question;
+    question.kind = ModalQuestion::Kind::sheet;
+    question.title = "Can\u2019t save project";
+    question.informativeText = "Quillet will keep trying to save the project, but will not repeat this alert.";
+    question.buttons = {"OK"};
+    AskModalQuestion(question);
 }
 
 std::vector<std::string> CProjectDocument::CopyListedItemNames() const {

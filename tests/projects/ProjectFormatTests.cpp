@@ -1,0 +1,393 @@
+// The project file's forms and their conversions, and the project window on
+// the editing window driven by the platform's real mouse, key and drop events.
+
+#include "../documents/DocumentsTestSupport.h"
+#include "AppKit/OpenPanel.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPropertyList.h"
+#include "CoreFoundation/ModalAnswers.h"
+#include "CoreServices/FileErrors.h"
+#include "HIToolbox/HIViewExtras.h"
+#include "HIToolbox/MacWindows.h"
+#include "TestSupport.h"
+#include "controls/BigListRec.h"
+#include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
+#include "projects/CProjectDocument.h"
+#include "projects/CProjectList.h"
+#include "projects/CProjectWindow.h"
+#include "projects/ProjectPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using testsupport::MakeTemporaryFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+std::string DataWith(const std::string& versionEntry, const std::string& itemsKey = "ProjectItems",
+                     const std::string& tree = "<array><string>A1</string></array>") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + versionEntry + "<key>" +
+           itemsKey +
+           "</key><dict><key>A1</key><dict><key>ItemType</key><string>StaticCollection</string>"
+           "<key>ItemName</key><string>Docs</string><key>ItemData</key><array/></dict></dict>"
+           "<key>HierarchyData</key>" + tree + "</dict></plist>\n";
+}
+
+std::string Version(int v) { return "<key>com.orvane.DocumentFormatVersion</key><integer>" + std::to_string(v) + "</integer>"; }
+
+std::string UTF16(const std::string& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
+SmartPtr<CProjectDocument> OpenProject(const fs::path& path) { return doctest::OpenDocumentAt<CProjectDocument>(path); }
+
+OSStatus StatusOfOpening(const fs::path& path) {
+    try {
+        OpenProject(path);
+    } catch (const Exception& e) {
+        return e.GetError();
+    }
+    return noErr;
+}
+
+// Every file under the folder with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+    return files;
+}
+
+}  // namespace
+
+TEST(ProjectFormat, EachFormIsReadOrRefusedAsItsVersionSays) {
+    const fs::path folder = MakeTemporaryFolder();
+    struct Case {
+        const char* name;
+        bool package;
+        std::string bytes;
+        OSStatus status;
+        bool older;
+        bool single;
+    } cases[] = {
+        {"five.xqprojectd", true, DataWith(Version(5)), noErr, false, false},
+        {"four.xqprojectd", true, DataWith(Version(4)), noErr, true, false},
+        {"six.xqprojectd", true, DataWith(Version(6)), kNewerProjectFormatErr, false, false},
+        {"noversion.xqprojectd", true, DataWith(""), noErr, false, false},
+        {"groups.xqprojectd", true, DataWith(Version(5), "FileGroupItems"), noErr, false, false},
+        {"missing.xqprojectd", true, DataWith(Version(5), "ProjectItems", "<array><string>ZZ</string></array>"),
+         kDamagedProjectDataErr, false, false},
+        {"tree.xqprojectd", true, DataWith(Version(5), "ProjectItems", "<string>A1</string>"), kDamagedProjectDataErr,
+         false, false},
+        {"old.xqproject", false, DataWith(Version(3)), noErr, true, true},
+        {"plain.xqproject", false, DataWith(""), noErr, true, true},
+        {"newer.xqproject", false, DataWith(Version(7)), kNewerProjectFormatErr, false, false},
+        {"be.xqproject", false, UTF16(DataWith(Version(4)), true), noErr, true, true},
+        {"le.xqproject", false, UTF16(DataWith(Version(4)), false), noErr, true, true},
+        {"text.xqproject", false, "just some text\n", kNotAProjectFileErr, false, false},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = folder / c.name;
+        if (c.package) {
+            fs::create_directories(path);
+            WriteFile(path / kProjectDataMemberName, c.bytes);
+        } else {
+            WriteFile(path, c.bytes);
+        }
+        ProjectPackageContents contents;
+        EXPECT_EQ(c.status, ReadProjectFile(path.string(), &contents)) << c.name;
+        EXPECT_EQ(c.older, contents.olderFormat) << c.name;
+        EXPECT_EQ(c.single, contents.singleFile) << c.name;
+    }
+}
+
+TEST(ProjectFormat, BackupNamesFitAndNeverTakeAnotherFilesPlace) {
+    EXPECT_EQ("Site-backup.xqprojectd", ProjectBackupName("Site.xqprojectd"));
+    EXPECT_EQ("Notes-backup", ProjectBackupName("Notes"));
+    const std::string longName = std::string(250, 'n') + ".xqprojectd";
+    const std::string backup = ProjectBackupName(longName);
+    EXPECT_EQ(255u, backup.size());
+    EXPECT_EQ("-backup.xqprojectd", backup.substr(backup.size() - 18));
+    const fs::path folder = MakeTemporaryFolder();
+    WriteFile(folder / "Site-backup.xqprojectd", "someone's");
+    EXPECT_EQ("Site-backup 2.xqprojectd", UniqueNameInFolder(folder.string(), "Site-backup.xqprojectd"));
+    EXPECT_EQ((folder / "Old.xqprojectd").string(), ConvertedPackagePath((folder / "Old.xqproject").string()));
+}
+
+TEST(ProjectFormat, DamagedAndNewerProjectsAreRefusedAndLeftUntouched) {
+    const fs::path folder = MakeTemporaryFolder();
+    fs::create_directories(folder / "newer.xqprojectd");
+    WriteFile(folder / "newer.xqprojectd" / kProjectDataMemberName, DataWith(Version(6)));
+    fs::create_directories(folder / "damaged.xqprojectd");
+    WriteFile(folder / "damaged.xqprojectd" / kProjectDataMemberName, "<?xml version=\"1.0\"?><plist><dict>");
+    WriteFile(folder / "single.xqproject", DataWith(Version(9)));
+    const auto before = Snapshot(folder);
+    EXPECT_EQ(kNewerProjectFormatErr, StatusOfOpening(folder / "newer.xqprojectd"));
+    EXPECT_EQ(kDamagedProjectDataErr, StatusOfOpening(folder / "damaged.xqprojectd"));
+    EXPECT_EQ(kNewerProjectFormatErr, StatusOfOpening(folder / "single.xqproject"));
+    EXPECT_EQ(before, Snapshot(folder));
+}
+
+TEST(ProjectFormat, AnOlderPackageIsBackedUpAndRewrittenOnlyAfterTheUserAgrees) {
+    const fs::path folder = MakeTemporaryFolder();
+    const fs::path package = folder / "Old.xqprojectd";
+    fs::create_directories(package);
+    WriteFile(package / kProjectDataMemberName, DataWith(Version(4)));
+    int asked = 0;
+    {
+        StModalResponder decline([&](const ModalQuestion& question) {
+            ++asked;
+            EXPECT_NE(std::string::npos, question.title.find("Old.xqprojectd"));
+            return question.cancelButton;
+        });
+        EXPECT_EQ(userCanceledErr, StatusOfOpening(package));
+    }
+    EXPECT_EQ(1, asked);
+    EXPECT_FALSE(fs::exists(folder / "Old-backup.xqprojectd"));
+    StModalResponder agree([&](const ModalQuestion& question) { return ++asked, question.defaultButton; });
+    SmartPtr<CProjectDocument> project = OpenProject(package);
+    EXPECT_EQ(2, asked);
+    EXPECT_EQ(DataWith(Version(4)), ReadFile(folder / "Old-backup.xqprojectd" / kProjectDataMemberName));
+    EXPECT_TRUE(project->HasSaveTimer()) << "the conversion is saved at once";
+    EXPECT_EQ(noErr, project->SaveNow());
+    ProjectPackageContents contents;
+    ASSERT_EQ(noErr, ReadProjectFile(package.string(), &contents));
+    EXPECT_EQ(kProjectFormatVersion, contents.version);
+    EXPECT_FALSE(contents.olderFormat);
+}
+
+TEST(ProjectFormat, ASingleFileBecomesAnUntitledPackageBesideItAndStaysAsItWas) {
+    const fs::path folder = MakeTemporaryFolder();
+    WriteFile(folder / "Old.xqproject", DataWith(Version(3)));
+    StModalResponder agree([](const ModalQuestion& question) { return question.defaultButton; });
+    SmartPtr<CProjectDocument> project = OpenProject(folder / "Old.xqproject");
+    EXPECT_FALSE(project->HasFile());
+    EXPECT_EQ("Old.xqprojectd", CFStringGetUTF8(Adopt(project->CopyDisplayName())));
+    AEFileRecord pending;
+    ASSERT_TRUE(project->GetPendingSaveLocation(&pending));
+    EXPECT_EQ((folder / "Old.xqprojectd").string(), _CFURLGetFileSystemPath((CFURLRef)pending.GetURL()));
+    EXPECT_EQ(DataWith(Version(3)), ReadFile(folder / "Old.xqproject"));
+}
+
+// --- The project window ------------------------------------------------------------------------
+
+namespace {
+
+class ProjectWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!CPrefManager::Shared())
+            CPrefManager::MakeShared();
+        fFolder = MakeTemporaryFolder("proj");
+        fs::create_directories(fFolder / "src" / "lib");
+        WriteFile(fFolder / "src" / "main.c", "int main(void) { return 0; }\n");
+        WriteFile(fFolder / "src" / "util.c", "void util(void) {}\n");
+        WriteFile(fFolder / "README", "read me\n");
+        fPackage = fFolder / "Site.xqprojectd";
+        ASSERT_EQ(noErr, CreateProjectPackage(fPackage.string()));
+        OpenWindow();
+    }
+    void TearDown() override { CloseWindow(); }
+
+    void OpenWindow() {
+        fProject = OpenProject(fPackage);
+        fWindowRef = CProjectWindow::New(nullptr);
+        fWindow = dynamic_cast<CProjectWindow*>(fWindowRef.Get());
+        ASSERT_TRUE(fWindow);
+        fWindow->SetDocument(fProject.Get());
+        fWindow->Show();
+        SelectWindow(fWindow->GetWindowRef());
+        testsupport::RunMainLoopUntil([&] { return fWindow->IsActive(); });
+    }
+    void CloseWindow() {
+        if (fWindow)
+            fWindow->Close(kAESaveOptionDontSave, nullptr);
+        fWindow = nullptr;
+        fWindowRef = nullptr;
+        if (fProject)
+            fProject->Close(kAESaveOptionDontSave, nullptr);
+        fProject = nullptr;
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(5));
+    }
+    CProjectList* List() { return fWindow->GetProjectList(); }
+    // The rows as the sidebar shows them, children indented.
+    std::string Rows() {
+        std::string rows;
+        for (int row = 0; row < List()->CountRows(); ++row) {
+            CProjectItemNode* node = List()->GetItemOfRow(row);
+            rows += (rows.empty() ? "" : "|") + std::string(size_t(node->GetDepth() - 1), '-') +
+                    CFStringGetUTF8(Adopt(node->CopyDisplayName()));
+        }
+        return rows;
+    }
+    HIPoint RowPoint(int row) {
+        const Rect frame = BigListCalcRowFrame(List()->GetRecord(), row);
+        return HIPoint{frame.left + 60, (frame.top + frame.bottom) / 2};
+    }
+    void ClickRow(int row, int clicks = 1) {
+        for (int i = 0; i < clicks; ++i) {
+            PlatformDeliverMouse(fWindow->GetWindowRef(), kPlatformMousePress, RowPoint(row), 1, 0);
+            PlatformDeliverMouse(fWindow->GetWindowRef(), kPlatformMouseRelease, RowPoint(row), 1, 0);
+        }
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(5));
+    }
+    void Key(UInt16 code, UniChar text) {
+        PlatformDeliverKeyCode(fWindow->GetWindowRef(), code, text, 0);
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(5));
+    }
+    std::string Current() {
+        SmartPtr<CDocument> current = fWindow->GetCurrentDocumentRef();
+        return current ? CFStringGetUTF8(Adopt(current->CopyDisplayName())) : "(none)";
+    }
+
+    fs::path fFolder, fPackage;
+    SmartPtr<CProjectDocument> fProject;
+    SmartPtr<CWindow> fWindowRef;
+    CProjectWindow* fWindow = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ProjectWindowTest, ItIsTheEditingWindowWithTheSidebarAtItsLeft) {
+    EXPECT_TRUE(dynamic_cast<CTolvarEditingWindow*>(fWindow));
+    EXPECT_EQ(kClassProjectWindow, fWindow->GetWindowKind());
+    const Rect text = fWindow->GetTextAreaBounds();
+    EXPECT_GE(text.left, fWindow->GetSidebarWidth());
+    EXPECT_EQ("Site.xqprojectd", CFStringGetUTF8(Adopt(fWindow->CopyDisplayName())));
+}
+
+TEST_F(ProjectWindowTest, ItemsComeByTheAddPanelAndByDragAndOpenIntoTheEditor) {
+    SetOpenPanelChooser([&](const std::string&, std::vector<std::string>* paths) {
+        paths->push_back((fFolder / "src").string());
+        return true;
+    });
+    int result = 0;
+    EXPECT_TRUE(fWindow->ObeyCommand(kProjectAddItemsCommand, &result));
+    SetOpenPanelChooser(nullptr);
+    EXPECT_EQ(noErr, result);
+    const HIPoint below{40, 300};
+    bool accepted = false;
+    EXPECT_EQ(noErr, PlatformDeliverDrop(fWindow->GetWindowRef(), below, {(fFolder / "README").string()}, "", 0,
+                                         &accepted));
+    EXPECT_TRUE(accepted);
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(5));
+    EXPECT_EQ("src|README", Rows());
+    EXPECT_TRUE(fProject->IsDirty()) << "the project saves itself after a change";
+
+    ClickRow(0, 2);  // a folder's double click shows its files
+    EXPECT_EQ("src|-lib|-main.c|-util.c|README", Rows());
+    ClickRow(2, 2);
+    EXPECT_EQ("main.c", Current());
+    ClickRow(3);
+    Key(0x24, '\r');
+    EXPECT_EQ("util.c", Current());
+    EXPECT_EQ(2u, fWindow->GetDocumentRecords().size());
+}
+
+TEST_F(ProjectWindowTest, ACollectionIsNamedInTheDialogAndItemsRenameAndGo) {
+    OSStatus status = noErr;
+    List()->AddFileItem(Adopt(NewFileURL((fFolder / "README").string(), false)), nullptr, &status);
+    {
+        StModalResponder name([&](const ModalQuestion&) {
+            for (char c : std::string("Notes"))
+                PlatformDeliverKey(GetUserFocusWindow(), UniChar(c), 0, true);
+            return 0;
+        });
+        int result = 0;
+        fWindow->ObeyCommand(kProjectNewCollectionCommand, &result);
+        EXPECT_EQ(noErr, result);
+    }
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(10));
+    ASSERT_EQ(2, List()->CountRows());
+    EXPECT_EQ(ProjectItemKind::collection, List()->GetItemOfRow(1)->GetKind());
+    const std::string collection = CFStringGetUTF8(Adopt(List()->GetItemOfRow(1)->CopyDisplayName()));
+    EXPECT_NE(std::string::npos, collection.find("Notes"));
+    ClickRow(0);
+    {
+        StModalResponder rename([&](const ModalQuestion&) {
+            for (char c : std::string("2"))
+                PlatformDeliverKey(GetUserFocusWindow(), UniChar(c), 0, true);
+            return 0;
+        });
+        int result = 0;
+        fWindow->ObeyCommand(kProjectRenameCommand, &result);
+        EXPECT_EQ(noErr, result);
+    }
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(10));
+    EXPECT_NE("README", CFStringGetUTF8(Adopt(List()->GetItemOfRow(0)->CopyDisplayName())));
+    ClickRow(0);
+    Key(0x33, 8);  // Delete
+    EXPECT_EQ(1, List()->CountRows());
+    EXPECT_TRUE(fs::exists(fFolder / "README")) << "removing an item leaves its file";
+}
+
+TEST_F(ProjectWindowTest, ASmartFolderListsWhatItsSearchFinds) {
+    WriteFile(fFolder / "C files.savedSearch",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>RawQuery</key>"
+              "<string>kMDItemFSName == \"*.C\"c</string><key>SearchCriteria</key><dict>"
+              "<key>FXScopeArrayOfPaths</key><array><string>" + (fFolder / "src").string() +
+              "</string></array></dict></dict></plist>");
+    fs::create_symlink(fFolder, fFolder / "src" / "lib" / "loop");
+    OSStatus status = noErr;
+    CProjectItemNode* smart =
+        List()->AddSmartFolder(Adopt(NewFileURL((fFolder / "C files.savedSearch").string(), false)), nullptr, &status);
+    ASSERT_TRUE(smart) << status;
+    smart->Expand(false);
+    EXPECT_EQ("C files.savedSearch|-main.c|-util.c", Rows()) << "links are not followed out of the scope";
+}
+
+TEST_F(ProjectWindowTest, TheSidebarFollowsTheFolderOnDisk) {
+    OSStatus status = noErr;
+    CProjectItemNode* src = List()->AddFileItem(Adopt(NewFileURL((fFolder / "src").string(), true)), nullptr, &status);
+    ASSERT_TRUE(src);
+    src->Expand(false);
+    EXPECT_EQ("src|-lib|-main.c|-util.c", Rows());
+    WriteFile(fFolder / "src" / "added.c", "\n");
+    fs::remove(fFolder / "src" / "util.c");
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return Rows() == "src|-added.c|-lib|-main.c"; })) << Rows();
+}
+
+TEST_F(ProjectWindowTest, ClosingAsksOnceAboutChangesAndReopeningBringsTheStateBack) {
+    OSStatus status = noErr;
+    CProjectItemNode* src = List()->AddFileItem(Adopt(NewFileURL((fFolder / "src").string(), true)), nullptr, &status);
+    src->Expand(false);
+    fWindow->OpenItems({List()->GetItemOfRow(2), List()->GetItemOfRow(3)});
+    for (const CTolvarEditingWindow::MDInfo& record : fWindow->GetDocumentRecords())
+        record.document->SetDirty(true);
+    fWindow->SetSelectedDocument(fWindow->GetDocumentRecords().back().document.Get());
+    const std::string current = Current();
+    int asked = 0;
+    {
+        StModalResponder dontSave([&](const ModalQuestion& question) {
+            ++asked;
+            for (size_t i = 0; i < question.buttons.size(); ++i)
+                if (question.buttons[i].find("Don") != std::string::npos)
+                    return int(i);
+            return question.defaultButton;
+        });
+        fWindow->Close(kAESaveOptionAsk, nullptr);
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(1, asked) << "one question for both changed documents";
+    fWindow = nullptr;
+    fWindowRef = nullptr;
+    if (fProject)
+        fProject->Close(kAESaveOptionDontSave, nullptr);
+    fProject = nullptr;
+    EXPECT_EQ("int main(void) { return 0; }\n", ReadFile(fFolder / "src" / "main.c"));
+    OpenWindow();
+    EXPECT_EQ("src|-lib|-main.c|-util.c", Rows()) << "the expanded folder comes back";
+    EXPECT_EQ(2u, fWindow->GetDocumentRecords().size());
+    EXPECT_EQ(current, Current());
+}
