@@ -1,6 +1,7 @@
 #include "projects/CProjectDocument.h"
 
 #include "CoreServices/Files.h"
+#include "CoreFoundation/CFNumber.h"
 #include "documents/MAEDocManager.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
@@ -144,11 +145,24 @@ void CProjectDocument::ConvertOlderFormat(const std::string& path, TAEServerEven
         auto packageURL = Adopt(NewFileURL(ConvertedPackagePath(path), true));
         auto name = Adopt(CFURLCopyLastPathComponent(packageURL));
         MakeUntitled();
-        SetName(name);
+        SetUntitledName(name);
         SetPendingSaveURL(packageURL);
     } else {
         RaiseOnFailure(CopyProjectAside(path, nullptr));
         fSaveNow = true;
+    }
+    // What is written from now on is of the current format, with or without a window.
+    if (fProjectData) {
+        auto current = Adopt(CFDictionaryCreateMutableCopy(nullptr, 0, fProjectData));
+        const SInt32 version = kProjectFormatVersion;
+        auto number = Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &version));
+        CFDictionarySetValue(current, CFSTR("com.orvane.DocumentFormatVersion"), number);
+        CFDictionaryRemoveValue(current, CFSTR("DocumentMetadata"));
+        CFDictionaryRemoveValue(current, CFSTR("FileGroupItems"));
+        if (!CFDictionaryContainsKey(current, CFSTR("ProjectItems")))
+            if (auto items = CFDictionaryGetValue(fProjectData, CFSTR("FileGroupItems")))
+                CFDictionarySetValue(current, CFSTR("ProjectItems"), items);
+        fProjectData = ObjectRef<CFDictionaryRef>(current.Get());
     }
     fOlderFormat = false;
     fVersionFromPackage = false;

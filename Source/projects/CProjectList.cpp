@@ -25,6 +25,8 @@
 namespace {
 
 constexpr float kRowHeight = 18;
+// The rows dragged inside the list (sender-only: the list itself).
+constexpr OSType kProjectNodeFlavor = 'PrjN';
 constexpr UInt32 kRefreshMessage = 1;
 constexpr double kRefreshDelay = 0.05;
 
@@ -409,7 +411,7 @@ void CProjectItemNode::Refresh() {
 // --- The list ------------------------------------------------------------------------------------
 
 CProjectList::CProjectList(Rect bounds, BigListGraphicsDelegate* delegate)
-    : CHierList(bounds, delegate, true, kRowHeight, false, false, 0) {
+    : CHierList(bounds, delegate, true, kRowHeight, false, true, kProjectNodeFlavor) {
     SetAllowsDropBetween(true);
 }
 

@@ -73,14 +73,31 @@ void CProjectWindow::FinishCreate() {
     LayoutViews();
 }
 
-void CProjectWindow::Finalize() {
-    // The state goes into the project while the list still exists.
-    if (fProjectDocument && fProjectDocument->HasFile())
+void CProjectWindow::SaveProjectNow() {
+    if (fProjectDocument && fProjectDocument->HasFile() && !fProjectDocument->IsFolderProject())
         try {
+            fProjectDocument->SetDirty(true);
             fProjectDocument->SaveNow();
         } catch (const Exception& e) {
             e.Log(false);
         }
+}
+
+int CProjectWindow::ConfirmClose(int savingOption, AEFileRecord* file, TAEServerEvent* event) {
+    SaveProjectNow();
+    return CTolvarEditingWindow::ConfirmClose(savingOption, file, event);
+}
+
+OSStatus CProjectWindow::ConfirmCloseAsync(int savingOption, AECloseCompletion completion,
+                                           MAEOpenableObject* context) {
+    SaveProjectNow();
+    return CTolvarEditingWindow::ConfirmCloseAsync(savingOption, completion, context);
+}
+
+void CProjectWindow::Finalize() {
+    // The state goes into the project while the list still exists.
+    if (fProjectDocument && fProjectDocument->IsDirty())
+        SaveProjectNow();
     if (fList)
         fList->SetChangedCallback(nullptr);
     SetProjectDocument(nullptr);
@@ -90,6 +107,12 @@ void CProjectWindow::Finalize() {
 }
 
 float CProjectWindow::GetSidebarWidth() { return fListView ? fSidebarWidth : 0; }
+
+Rect CProjectWindow::GetDocumentAreaBounds() {
+    Rect area = GetContentBounds();
+    area.left = std::min(area.right, area.left + GetSidebarWidth());
+    return area;
+}
 
 void CProjectWindow::LayoutViews() {
     if (fListView) {

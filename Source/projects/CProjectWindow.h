@@ -52,6 +52,8 @@ public:
     void FinishCreate() override;
     void Finalize() override;
     float GetSidebarWidth() override;
+    // The editor's part of the window: the content right of the sidebar.
+    Rect GetDocumentAreaBounds() override;
     void LayoutViews() override;
 
     // The project shown, or empty.
@@ -97,6 +99,9 @@ public:
     OSType GetWindowKind() override;
     bool IsKindOfClass(DescType cls) override;
     bool AsksBeforeClosingWindow() override;
+    // The project saves itself first (it is never part of the question).
+    int ConfirmClose(int savingOption, AEFileRecord* file, TAEServerEvent* event) override;
+    OSStatus ConfirmCloseAsync(int savingOption, AECloseCompletion completion, MAEOpenableObject* context) override;
     OSStatus GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) override;
     bool ObeyCommand(UInt32 command, int* result) override;
     bool UpdateTitleForDocument(CDocument* document) override;
@@ -105,6 +110,7 @@ private:
     void SetProjectDocument(CProjectDocument* project);
     void ReadProjectIntoList();
     void NoteItemsChanged();
+    void SaveProjectNow();
 
     SmartPtr<CProjectDocument> fProjectDocument;
     CProjectListView* fListView = nullptr;  // owned by the view manager

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,6 +203,35 @@ bool FileLooksLikePropertyList(const std::string& path) {
     return BytesLookLikePropertyList(head, length);
 }
 
+// A single-file project: an XML list may be in UTF-16 of either byte order,
+// which is read as the same list in UTF-8.
+CFDictionaryRef CreateDictionaryFromSingleFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool bigEndian = bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
+    const bool littleEndian = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    if (!bigEndian && !littleEndian)
+        return CreateDictionaryFromFile(path);
+    auto text = Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(bytes.data()) + 2,
+                                              CFIndex(bytes.size() - 2),
+                                              bigEndian ? kCFStringEncodingUTF16BE : kCFStringEncodingUTF16LE, false));
+    if (!text)
+        return nullptr;
+    std::string utf8 = CFStringGetUTF8(text);
+    // The declaration no longer says what the bytes are.
+    if (const size_t declared = utf8.find("encoding=\"UTF-16\""); declared != std::string::npos)
+        utf8.replace(declared, 16, "encoding=\"UTF-8\"");
+    auto data = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(utf8.data()), CFIndex(utf8.size())));
+    if (!data)
+        return nullptr;
+    CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
+    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
+        CFRelease(list);
+        return nullptr;
+    }
+    return static_cast<CFDictionaryRef>(list);
+}
+
 // The first bytes of the text, at most length, never cutting a character in two.
 std::string TruncatedUTF8(const std::string& text, size_t length) {
     if (text.size() <= length)
@@ -296,7 +327,7 @@ OSStatus ReadProjectFile(const std::string& path, ProjectPackageContents* out) {
         return kNotAProjectFileErr;
     ProjectPackageContents contents;
     contents.singleFile = true;
-    contents.projectData = Adopt(CreateDictionaryFromFile(path));
+    contents.projectData = Adopt(CreateDictionaryFromSingleFile(path));
     if (!contents.projectData)
         return kDamagedProjectDataErr;
     contents.version = FormatVersionOf(contents.projectData);

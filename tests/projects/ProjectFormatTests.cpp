@@ -17,6 +17,10 @@
 #include "projects/CProjectList.h"
 #include "projects/CProjectWindow.h"
 #include "projects/ProjectPackage.h"
+#include "scripting/AEDispatcher.h"
+#include "scripting/AEResolveState.h"
+#include "scripting/AEUtilities.h"
+#include "scripting/TAEServerEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +210,7 @@ protected:
         fWindow = dynamic_cast<CProjectWindow*>(fWindowRef.Get());
         ASSERT_TRUE(fWindow);
         fWindow->SetDocument(fProject.Get());
+        fWindow->Open(nullptr);
         fWindow->Show();
         SelectWindow(fWindow->GetWindowRef());
         testsupport::RunMainLoopUntil([&] { return fWindow->IsActive(); });
@@ -221,6 +226,50 @@ protected:
         testsupport::RunMainLoopFor(std::chrono::milliseconds(5));
     }
     CProjectList* List() { return fWindow->GetProjectList(); }
+    // Types into the dialog once it has the keyboard, then presses its default button.
+    int TypeIntoDialog(const std::string& text) {
+        WindowRef dialog = FrontWindow();
+        // A click into the name field, as a person would give before typing.
+        const ControlID fieldID = {'SEnt', 2};
+        ControlRef field = nullptr;
+        GetControlByID(dialog, &fieldID, &field);
+        HIRect frame = {};
+        HIViewGetFrame(field, &frame);
+        HIViewRef content = nullptr;
+        HIViewFindByID(HIViewGetRoot(dialog), kHIViewWindowContentID, &content);
+        HIViewConvertRect(&frame, HIViewGetSuperview(field), content);
+        const HIPoint end = {frame.origin.x + frame.size.width - 4, frame.origin.y + frame.size.height / 2};
+        PlatformDeliverMouse(dialog, kPlatformMousePress, end, 1, 0);
+        PlatformDeliverMouse(dialog, kPlatformMouseRelease, end, 1, 0);
+        PlatformDeliverKeyCode(dialog, 0x77, 0, 0);  // End
+        for (char c : text)
+            PlatformDeliverKey(dialog, UniChar(c), 0, true);
+        return 0;
+    }
+    // The window is the active one again once a dialog has gone.
+    void Reactivate() {
+        testsupport::RunMainLoopFor(std::chrono::milliseconds(10));
+        SelectWindow(fWindow->GetWindowRef());
+        testsupport::RunMainLoopUntil([&] { return fWindow->IsActive(); });
+    }
+    // The close event as a script or the close box sends it, asking about changes.
+    OSStatus ServeClose() {
+        AppleEvent event{typeNull, nullptr};
+        EXPECT_EQ(noErr, AEBuildSelfEvent(&event, 'core', 'clos', "savo:enum('ask ')"));
+        AppleEvent noReply{typeNull, nullptr};
+        SmartPtr<TAEServerEvent> server = TAEServerEvent::New(event, noReply, &fDispatcher);
+        AEResolveState target;
+        target.resolved = fWindow;
+        target.status = kAEValueStatusDeliver;
+        OSStatus status = noErr;
+        try {
+            status = fWindow->HandleEvent(*server, target, 0, nullptr);
+        } catch (const Exception& e) {
+            status = e.GetError();
+        }
+        AEDisposeDesc(&event);
+        return status;
+    }
     // The rows as the sidebar shows them, children indented.
     std::string Rows() {
         std::string rows;
@@ -235,12 +284,15 @@ protected:
         const Rect frame = BigListCalcRowFrame(List()->GetRecord(), row);
         return HIPoint{frame.left + 60, (frame.top + frame.bottom) / 2};
     }
+    // Presses and releases as the mouse gives them (the release comes while the list tracks the press).
     void ClickRow(int row, int clicks = 1) {
+        WindowRef ref = fWindow->GetWindowRef();
+        const HIPoint where = RowPoint(row);
         for (int i = 0; i < clicks; ++i) {
-            PlatformDeliverMouse(fWindow->GetWindowRef(), kPlatformMousePress, RowPoint(row), 1, 0);
-            PlatformDeliverMouse(fWindow->GetWindowRef(), kPlatformMouseRelease, RowPoint(row), 1, 0);
+            testsupport::Later(0.01, [ref, where] { PlatformDeliverMouse(ref, kPlatformMouseRelease, where, 1, 0); });
+            PlatformDeliverMouse(ref, kPlatformMousePress, where, 1, 0);
+            testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
         }
-        testsupport::RunMainLoopFor(std::chrono::milliseconds(5));
     }
     void Key(UInt16 code, UniChar text) {
         PlatformDeliverKeyCode(fWindow->GetWindowRef(), code, text, 0);
@@ -255,6 +307,7 @@ protected:
     SmartPtr<CProjectDocument> fProject;
     SmartPtr<CWindow> fWindowRef;
     CProjectWindow* fWindow = nullptr;
+    AEDispatcher fDispatcher;
 };
 
 }  // namespace
@@ -276,7 +329,7 @@ TEST_F(ProjectWindowTest, ItemsComeByTheAddPanelAndByDragAndOpenIntoTheEditor) {
     EXPECT_TRUE(fWindow->ObeyCommand(kProjectAddItemsCommand, &result));
     SetOpenPanelChooser(nullptr);
     EXPECT_EQ(noErr, result);
-    const HIPoint below{40, 300};
+    const HIPoint below = RowPoint(0);
     bool accepted = false;
     EXPECT_EQ(noErr, PlatformDeliverDrop(fWindow->GetWindowRef(), below, {(fFolder / "README").string()}, "", 0,
                                          &accepted));
@@ -295,41 +348,50 @@ TEST_F(ProjectWindowTest, ItemsComeByTheAddPanelAndByDragAndOpenIntoTheEditor) {
     EXPECT_EQ(2u, fWindow->GetDocumentRecords().size());
 }
 
-TEST_F(ProjectWindowTest, ACollectionIsNamedInTheDialogAndItemsRenameAndGo) {
+TEST_F(ProjectWindowTest, DeleteRemovesTheItemAndACollectionIsNamedInTheDialog) {
     OSStatus status = noErr;
     List()->AddFileItem(Adopt(NewFileURL((fFolder / "README").string(), false)), nullptr, &status);
+    List()->AddFileItem(Adopt(NewFileURL((fFolder / "src" / "util.c").string(), false)), nullptr, &status);
+    ClickRow(0);
+    Key(0x33, 8);  // Delete
+    EXPECT_EQ("util.c", Rows());
+    EXPECT_TRUE(fs::exists(fFolder / "README")) << "removing an item leaves its file";
     {
-        StModalResponder name([&](const ModalQuestion&) {
-            for (char c : std::string("Notes"))
-                PlatformDeliverKey(GetUserFocusWindow(), UniChar(c), 0, true);
-            return 0;
-        });
+        StModalResponder name([&](const ModalQuestion&) { return TypeIntoDialog("Notes"); });
         int result = 0;
         fWindow->ObeyCommand(kProjectNewCollectionCommand, &result);
         EXPECT_EQ(noErr, result);
     }
-    testsupport::RunMainLoopFor(std::chrono::milliseconds(10));
+    Reactivate();
     ASSERT_EQ(2, List()->CountRows());
     EXPECT_EQ(ProjectItemKind::collection, List()->GetItemOfRow(1)->GetKind());
-    const std::string collection = CFStringGetUTF8(Adopt(List()->GetItemOfRow(1)->CopyDisplayName()));
-    EXPECT_NE(std::string::npos, collection.find("Notes"));
+    EXPECT_EQ("util.c|CollectionNotes", Rows()) << "the default name with the typed text after it";
+    // Dragging the file onto the collection moves it in; the tree keeps the order.
+    auto data = Adopt(List()->CopyProjectData());
+    auto tree = static_cast<CFArrayRef>(CFDictionaryGetValue(data, CFSTR("HierarchyData")));
+    EXPECT_EQ(2, CFArrayGetCount(tree));
+    EXPECT_EQ(noErr, List()->MoveItem(List()->GetItemOfRow(0), List()->GetItemOfRow(1)));
+    List()->GetItemOfRow(0)->Expand(false);
+    EXPECT_EQ("CollectionNotes|-util.c", Rows());
+    data = Adopt(List()->CopyProjectData());
+    tree = static_cast<CFArrayRef>(CFDictionaryGetValue(data, CFSTR("HierarchyData")));
+    ASSERT_EQ(1, CFArrayGetCount(tree));
+    EXPECT_EQ(CFDictionaryGetTypeID(), CFGetTypeID(CFArrayGetValueAtIndex(tree, 0)));
+}
+
+TEST_F(ProjectWindowTest, RenameGivesTheItemItsOwnName) {
+    OSStatus status = noErr;
+    List()->AddFileItem(Adopt(NewFileURL((fFolder / "README").string(), false)), nullptr, &status);
     ClickRow(0);
     {
-        StModalResponder rename([&](const ModalQuestion&) {
-            for (char c : std::string("2"))
-                PlatformDeliverKey(GetUserFocusWindow(), UniChar(c), 0, true);
-            return 0;
-        });
+        StModalResponder rename([&](const ModalQuestion&) { return TypeIntoDialog("x"); });
         int result = 0;
         fWindow->ObeyCommand(kProjectRenameCommand, &result);
         EXPECT_EQ(noErr, result);
     }
-    testsupport::RunMainLoopFor(std::chrono::milliseconds(10));
-    EXPECT_NE("README", CFStringGetUTF8(Adopt(List()->GetItemOfRow(0)->CopyDisplayName())));
-    ClickRow(0);
-    Key(0x33, 8);  // Delete
-    EXPECT_EQ(1, List()->CountRows());
-    EXPECT_TRUE(fs::exists(fFolder / "README")) << "removing an item leaves its file";
+    EXPECT_EQ("READMEx", Rows());
+    auto data = Adopt(List()->CopyProjectData());
+    EXPECT_NE(std::string::npos, CFStringGetUTF8(Adopt(CFCopyDescription(data))).find("UserOverrideItemName"));
 }
 
 TEST_F(ProjectWindowTest, ASmartFolderListsWhatItsSearchFinds) {
@@ -371,13 +433,13 @@ TEST_F(ProjectWindowTest, ClosingAsksOnceAboutChangesAndReopeningBringsTheStateB
     {
         StModalResponder dontSave([&](const ModalQuestion& question) {
             ++asked;
+
             for (size_t i = 0; i < question.buttons.size(); ++i)
-                if (question.buttons[i].find("Don") != std::string::npos)
+                if (question.buttons[i] == "Don\u2019t Save")
                     return int(i);
             return question.defaultButton;
         });
-        fWindow->Close(kAESaveOptionAsk, nullptr);
-        testsupport::RunMainLoopFor(std::chrono::milliseconds(10));
+        EXPECT_EQ(noErr, ServeClose());
     }
     EXPECT_EQ(1, asked) << "one question for both changed documents";
     fWindow = nullptr;
