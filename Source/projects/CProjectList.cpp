@@ -200,7 +200,14 @@ CHierNode* CProjectItemNode::NewNode() {
     return new CProjectItemNode(List(), id.Get(), fItem.Get());
 }
 
-CHierListItem* CProjectItemNode::NewListItem() { return new CProjectListItem(List(), this); }
+CHierListItem* CProjectItemNode::NewListItem() {
+    auto* item = new CProjectListItem(List(), this);
+    item->SetTwistState(!IsContainer() ? CTwistListItem::kNoTwist
+                        : IsExpanded() ? CTwistListItem::kTwistExpanded
+                                       : CTwistListItem::kTwistCollapsed,
+                        false);
+    return item;
+}
 
 CProjectList* CProjectItemNode::List() const { return static_cast<CProjectList*>(GetList()); }
 

@@ -33,8 +33,7 @@ bool MatchesClass(CDocument* document, OSType docClass) {
 
 // A per-user key of the window state: "<what>:<login>".
 ObjectRef<CFStringRef> StateKey(const char* what) {
-    const char* login = getlogin();
-    std::string name = std::string(what) + ":" + (login ? login : "");
+    const std::string name = std::string(what) + ":" + CurrentLoginName();
     return Adopt(CFStringCreateWithUTF8(name));
 }
 

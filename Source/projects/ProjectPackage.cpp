@@ -460,13 +460,20 @@ OSStatus WriteProjectSettings(const std::string& packagePath, CFDictionaryRef se
     return ReplaceMember(Member(packagePath, name), settings);
 }
 
-OSStatus ProjectSettingsMemberName(std::string* out) {
+std::string CurrentLoginName() {
     std::vector<char> buffer(16384);
     passwd account{};
     passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &account, buffer.data(), buffer.size(), &found) != 0 || !found || !*found->pw_name)
+    if (getpwuid_r(getuid(), &account, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return {};
+    return found->pw_name;
+}
+
+OSStatus ProjectSettingsMemberName(std::string* out) {
+    const std::string login = CurrentLoginName();
+    if (login.empty())
         return kEmptyLoginNameErr;
-    *out = std::string(found->pw_name) + ".xqprojectsettings";
+    *out = login + ".xqprojectsettings";
     return noErr;
 }
 

@@ -101,6 +101,8 @@ OSStatus WriteProjectData(const std::string& packagePath, CFDictionaryRef projec
 // Writes this user's settings member; without settings the member is removed.
 OSStatus WriteProjectSettings(const std::string& packagePath, CFDictionaryRef settings);
 
+// This user's login name ("" when it cannot be had).
+std::string CurrentLoginName();
 // "<login>.xqprojectsettings" for this user; kEmptyLoginNameErr when the login name is empty.
 OSStatus ProjectSettingsMemberName(std::string* out);
 

@@ -253,9 +253,10 @@ protected:
         testsupport::RunMainLoopUntil([&] { return fWindow->IsActive(); });
     }
     // The close event as a script or the close box sends it, asking about changes.
-    OSStatus ServeClose() {
+    OSStatus ServeClose(const char* option = "ask ") {
         AppleEvent event{typeNull, nullptr};
-        EXPECT_EQ(noErr, AEBuildSelfEvent(&event, 'core', 'clos', "savo:enum('ask ')"));
+        const std::string format = std::string("savo:enum('") + option + "')";
+        EXPECT_EQ(noErr, AEBuildSelfEvent(&event, 'core', 'clos', format.c_str()));
         AppleEvent noReply{typeNull, nullptr};
         SmartPtr<TAEServerEvent> server = TAEServerEvent::New(event, noReply, &fDispatcher);
         AEResolveState target;
@@ -452,4 +453,28 @@ TEST_F(ProjectWindowTest, ClosingAsksOnceAboutChangesAndReopeningBringsTheStateB
     EXPECT_EQ("src|-lib|-main.c|-util.c", Rows()) << "the expanded folder comes back";
     EXPECT_EQ(2u, fWindow->GetDocumentRecords().size());
     EXPECT_EQ(current, Current());
+}
+
+TEST_F(ProjectWindowTest, TheCloseBoxAsksAboutTheChangedDocumentOnceAndTheWindowCloses) {
+    OSStatus status = noErr;
+    List()->AddFileItem(Adopt(NewFileURL((fFolder / "README").string(), false)), nullptr, &status);
+    fWindow->OpenItems({List()->GetItemOfRow(0)});
+    fWindow->GetDocumentRecords().front().document->SetDirty(true);
+    int asked = 0;
+    StModalResponder dontSave([&](const ModalQuestion& question) {
+        ++asked;
+        for (size_t i = 0; i < question.buttons.size(); ++i)
+            if (question.buttons[i] == "Don\u2019t Save")
+                return int(i);
+        return question.defaultButton;
+    });
+    fWindow->CloseWithQuestion();  // the close box and the Close Window command
+    testsupport::RunMainLoopFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(1, asked);
+    // The answer sends the close event to the window (the application serves it).
+    EXPECT_EQ(noErr, ServeClose("no  "));
+    EXPECT_FALSE(fWindow->IsOpened());
+    EXPECT_EQ("read me\n", ReadFile(fFolder / "README"));
+    fWindow = nullptr;
+    fWindowRef = nullptr;
 }
