@@ -7,7 +7,11 @@
 #include "foundation/Exception.h"
 #include "foundation/NSURL-Extensions.h"
 #include "foundation/ObjectRef.h"
+#include "projects/AEProjectItem.h"
 #include "projects/CProjectWindow.h"
+#include "scripting/AEObjectModelCodes.h"
+#include "scripting/AEObjectSpecifierLevel.h"
+#include "scripting/AEResolveState.h"
 #include "projects/ProjectPackage.h"
 #include "AppleEvents/AEEventHandlers.h"
 #include "AppleEvents/AESend.h"
@@ -313,6 +317,52 @@ CFStringRef CProjectDocument::CopyDisplayName() {
         if (CFStringRef name = CFURLCopyLastPathComponent(fRootFolder))
             return name;
     return CDocument::CopyDisplayName();
+}
+
+// --- Scripting: the items of the project ----------------------------------------------------
+
+namespace {
+
+CProjectItemNode* ItemsRoot(CProjectWindow* window) {
+    CProjectList* list = window ? window->GetProjectList() : nullptr;
+    if (!list || !list->GetRootItem())
+        RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+    return list->GetRootItem();
+}
+
+}  // namespace
+
+long CProjectDocument::CountElements(DescType cls, AEFlags flags, DescType containerClass) {
+    if (!IsProjectItemClass(cls))
+        return CDocument::CountElements(cls, flags, containerClass);
+    long count = 0;
+    for (CProjectItemNode* item = ItemsRoot(fProjectWindow)->GetFirstChildItem(); item; item = item->GetNextItem())
+        ++count;
+    return count;
+}
+
+SmartPtr<AEValue> CProjectDocument::GetElement(long index, DescType cls, AEFlags flags, DescType containerClass) {
+    if (!IsProjectItemClass(cls))
+        return CDocument::GetElement(index, cls, flags, containerClass);
+    return ProjectItemAt(ItemsRoot(fProjectWindow), index, flags);
+}
+
+int CProjectDocument::ResolveKeyForm(AEResolveState& state, AEFlags flags, AEResolveState* location,
+                                     TAEServerEvent* event) {
+    if (IsProjectItemClass(state.key.desiredClass) &&
+        (state.key.keyForm == formName || state.key.keyForm == formUniqueID))
+        return ResolveProjectItemKey(ItemsRoot(fProjectWindow), state, false);
+    return CDocument::ResolveKeyForm(state, flags, location, event);
+}
+
+int CProjectDocument::ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
+                                      TAEServerEvent* event) {
+    if (!IsProjectItemClass(state.key.desiredClass))
+        return CDocument::ResolveIndexKey(index, state, flags, location, event);
+    SmartPtr<AEValue> item = ProjectItemAt(ItemsRoot(fProjectWindow), index, flags);
+    if (!item)
+        return kAEValueStatusNoSuchObject;
+    return state.SetValue(item.Get(), kAEKindObject | kAEKindSingle);
 }
 
 CProjectDocument* FindProjectDocumentForURL(CFURLRef url) {

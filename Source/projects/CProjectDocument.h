@@ -96,6 +96,13 @@ public:
     bool IsProjectDocument() override { return true; }
     // A folder project is named after its folder.
     CFStringRef CopyDisplayName() override;
+    // The project items of its window's list (errAENoSuchObject without a window).
+    long CountElements(DescType cls, AEFlags flags, DescType containerClass) override;
+    SmartPtr<AEValue> GetElement(long index, DescType cls, AEFlags flags, DescType containerClass = 0) override;
+    int ResolveKeyForm(AEResolveState& state, AEFlags flags, AEResolveState* location,
+                       TAEServerEvent* event) override;
+    int ResolveIndexKey(long index, AEResolveState& state, AEFlags flags, AEResolveState* location,
+                        TAEServerEvent* event) override;
 
 protected:
     CProjectDocument();

@@ -40,6 +40,7 @@
 #include <vector>
 
 class CFolderSubscription;
+class CWindow;
 class CProjectList;
 
 enum class ProjectItemKind { file, folder, package, smartFolder, collection, remote, openDocument, none };
@@ -116,6 +117,9 @@ public:
     void SetFilterMode(ProjectFileFilterMode mode) { fFilterMode = mode; }
     ProjectFileFilterMode GetFilterMode() const { return fFilterMode; }
     void SetChangedCallback(std::function<void()> changed) { fChanged = std::move(changed); }
+    // The window the list is shown in (not owned), or null.
+    void SetOwnerWindow(CWindow* window) { fOwnerWindow = window; }
+    CWindow* GetOwnerWindow() const { return fOwnerWindow; }
 
     // --- Storage.
     // The tree of the project data in place of the list's items:
@@ -163,6 +167,7 @@ private:
     ObjectRef<CFURLRef> fBaseFolder;
     ProjectFileFilterMode fFilterMode = kListVisibleFiles;
     std::function<void()> fChanged;
+    CWindow* fOwnerWindow = nullptr;
 };
 
 // The saved search of a smart folder: its query and scope folders; false

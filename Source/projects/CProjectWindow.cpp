@@ -67,6 +67,7 @@ void CProjectWindow::FinishCreate() {
     auto* list = new CProjectList(Rect(0, 0, 100, 100), fListView->GetGraphicsDelegate());
     if (fListView->SetList(list, true) == noErr) {
         fList = list;
+        fList->SetOwnerWindow(this);
         fList->SetChangedCallback([this] { NoteItemsChanged(); });
     }
     LayoutViews();
