@@ -397,15 +397,9 @@ void CProjectItemNode::Refresh() {
     }
     CProjectList* list = List();
     StBigListUpdate batch(list->GetRecord());
-    RemoveDescendantRows();
-    DeleteChildren();
-    if (GetKind() == ProjectItemKind::folder)
-        AddListedChildren();
-    else
-        AddSmartFolderResults();
-    int row = GetRow() + 1;
-    for (CProjectItemNode* child = GetFirstChildItem(); child; child = child->GetNextItem())
-        child->InsertRow(row++, SInt16(GetDepth() + 1));
+    // Collapsing drops the rows and the watch; expanding lists the folder again and watches it.
+    Collapse(false);
+    Expand(false);
     for (CProjectItemNode* child = GetFirstChildItem(); child; child = child->GetNextItem()) {
         const std::string path = PathOf(child->GetURL());
         if (std::find(expanded.begin(), expanded.end(), path) != expanded.end())
@@ -624,12 +618,27 @@ void CProjectList::ForEachItem(const std::function<void(CProjectItemNode*)>& blo
         walk(GetRootItem());
 }
 
+namespace {
+
+// A URL's text without a folder's final slash, for comparing places.
+std::string PlaceText(CFURLRef url) {
+    CFURLRef absolute = url ? CFURLCopyAbsoluteURL(url) : nullptr;
+    std::string text = absolute ? CFStringGetUTF8(CFURLGetString(absolute)) : std::string();
+    if (absolute)
+        CFRelease(absolute);
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
 CProjectItemNode* CProjectList::FindItemForURL(CFURLRef url) const {
-    const std::string wanted = PathOf(url);
+    const std::string wanted = PlaceText(url);
     CProjectItemNode* found = nullptr;
     std::function<void(CProjectItemNode*)> walk = [&](CProjectItemNode* parent) {
         for (CProjectItemNode* node = parent->GetFirstChildItem(); node && !found; node = node->GetNextItem()) {
-            if (!wanted.empty() && PathOf(node->GetURL()) == wanted)
+            if (!wanted.empty() && node->GetURL() && PlaceText(node->GetURL()) == wanted)
                 found = node;
             else
                 walk(node);

@@ -419,6 +419,12 @@ TEST_F(ProjectWindowTest, TheSidebarFollowsTheFolderOnDisk) {
     WriteFile(fFolder / "src" / "added.c", "\n");
     fs::remove(fFolder / "src" / "util.c");
     EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return Rows() == "src|-added.c|-lib|-main.c"; })) << Rows();
+    // The folder stays expanded and watched: the next change shows too, an expanded subfolder stays open.
+    WriteFile(fFolder / "src" / "lib" / "inner.c", "\n");
+    List()->GetItemOfRow(2)->Expand(false);
+    EXPECT_EQ("src|-added.c|-lib|--inner.c|-main.c", Rows());
+    fs::remove(fFolder / "src" / "added.c");
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return Rows() == "src|-lib|--inner.c|-main.c"; })) << Rows();
 }
 
 TEST_F(ProjectWindowTest, ClosingAsksOnceAboutChangesAndReopeningBringsTheStateBack) {
