@@ -6,6 +6,7 @@
 #include "documents/CTextDocument.h"
 #include "documents/CZendrelTextDocument.h"
 #include "documents/MAEDocManager.h"
+#include "find/CFindMultipleWindow.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
@@ -462,6 +463,28 @@ OSStatus CProjectWindow::RevealSelectedItems() {
     return first;
 }
 
+OSStatus CProjectWindow::FindInProject() {
+    if (!fList)
+        return paramErr;
+    std::vector<CProjectItemNode*> items = fList->GetSelectedItems();
+    if (items.empty())
+        fList->ForEachItem([&](CProjectItemNode* node) { items.push_back(node); });
+    auto sources = Adopt(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    for (CProjectItemNode* item : items) {
+        const ProjectItemKind kind = item->GetKind();
+        if ((kind == ProjectItemKind::file || kind == ProjectItemKind::folder || kind == ProjectItemKind::package) &&
+            item->IsAvailable())
+            CFArrayAppendValue(sources, item->GetURL());
+    }
+    CFindMultipleWindow* find = CFindMultipleWindow::ShowWithSources(sources);  // +1
+    if (!find)
+        return memFullErr;
+    if (find->IsOpened() || find->Open(nullptr))
+        find->Select();
+    TObjectRelease(find);
+    return noErr;
+}
+
 // --- Commands ------------------------------------------------------------------------------------
 
 OSStatus CProjectWindow::GetCommandStatus(const HICommandExtended* command, UInt32 modifiers) {
@@ -473,6 +496,7 @@ OSStatus CProjectWindow::GetCommandStatus(const HICommandExtended* command, UInt
     case kProjectAddItemsCommand:
     case kProjectNewCollectionCommand:
     case kProjectAddSmartFolderCommand:
+    case kProjectFindInProjectCommand:
         break;
     case kProjectRenameCommand:
         enabled = selected == 1;
@@ -514,6 +538,9 @@ bool CProjectWindow::ObeyCommand(UInt32 command, int* result) {
         break;
     case kProjectOpenCommand:
         status = fList ? OpenItems(fList->GetSelectedItems()) : OSStatus(paramErr);
+        break;
+    case kProjectFindInProjectCommand:
+        status = FindInProject();
         break;
     default:
         return CTolvarEditingWindow::ObeyCommand(command, result);

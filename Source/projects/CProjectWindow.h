@@ -42,6 +42,7 @@ enum : UInt32 {
     kProjectRemoveCommand = 'PRmv',         // the selected items leave the project
     kProjectRevealCommand = 'PRvl',         // the selected items' folders in the file manager
     kProjectOpenCommand = 'POpn',           // the selected items open in the editor
+    kProjectFindInProjectCommand = 11357,   // the multi-file search over the project's files and folders
 };
 
 class CProjectWindow : public CTolvarEditingWindow {
@@ -91,6 +92,9 @@ public:
     OSStatus RenameSelectedItem();
     OSStatus RemoveSelectedItems();
     OSStatus RevealSelectedItems();
+    // The multi-file find window with the selected items' files and folders
+    // (all of the project's without a selection) as its checked sources.
+    OSStatus FindInProject();
 
     // --- Kind and commands.
     using CTolvarEditingWindow::GetClass;

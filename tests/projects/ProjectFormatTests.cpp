@@ -17,6 +17,9 @@
 #include "projects/CProjectList.h"
 #include "projects/CProjectWindow.h"
 #include "projects/ProjectPackage.h"
+#include "find/CFindMultipleWindow.h"
+#include "find/CHierSourceList.h"
+#include "find/SourceNodeData.h"
 #include "scripting/AEDispatcher.h"
 #include "scripting/AEResolveState.h"
 #include "scripting/AEUtilities.h"
@@ -483,4 +486,25 @@ TEST_F(ProjectWindowTest, TheCloseBoxAsksAboutTheChangedDocumentOnceAndTheWindow
     EXPECT_EQ("read me\n", ReadFile(fFolder / "README"));
     fWindow = nullptr;
     fWindowRef = nullptr;
+}
+
+TEST_F(ProjectWindowTest, FindInProjectSearchesItsFilesAndFolders) {
+    OSStatus status = noErr;
+    List()->AddFileItem(Adopt(NewFileURL((fFolder / "src").string(), true)), nullptr, &status);
+    List()->AddFileItem(Adopt(NewFileURL((fFolder / "README").string(), false)), nullptr, &status);
+    List()->AddCollection(CFSTR("Empty"), nullptr, &status);
+    int result = -1;
+    EXPECT_TRUE(fWindow->ObeyCommand(kProjectFindInProjectCommand, &result));
+    EXPECT_EQ(noErr, result);
+    CFindMultipleWindow* find = CFindMultipleWindow::Existing();
+    ASSERT_TRUE(find);
+    SourceNodeDataArray records;
+    find->GetFindView()->SourceList()->CollectCheckedSources(records, true);
+    std::vector<std::string> paths;
+    for (SInt32 i = 0; i < records.GetCount(); ++i)
+        if (CFURLRef url = records.GetItemAt(i).location)
+            paths.push_back(fs::path(_CFURLGetFileSystemPath(url)).string());
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ((std::vector<std::string>{(fFolder / "README").string(), (fFolder / "src").string()}), paths);
+    find->Close(kAESaveOptionDontSave, nullptr);
 }
