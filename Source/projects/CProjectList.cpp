@@ -328,9 +328,8 @@ void CProjectItemNode::AddListedChildren() {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (mode != kListAllFiles && name[0] == '.')
-            continue;
-        if (IsVersionControlFolder(name))
+        const bool versionControl = IsVersionControlFolder(name);
+        if (versionControl ? !List()->ShowsVersionControlFolders() : mode != kListAllFiles && name[0] == '.')
             continue;
         const std::string path = folder + "/" + name;
         struct stat info;

@@ -116,6 +116,9 @@ public:
     CFURLRef GetBaseFolder() const { return fBaseFolder; }
     void SetFilterMode(ProjectFileFilterMode mode) { fFilterMode = mode; }
     ProjectFileFilterMode GetFilterMode() const { return fFilterMode; }
+    // Whether folder listings show version-control folders (".git", ".svn"...).
+    void SetShowsVersionControlFolders(bool shows) { fShowsVersionControl = shows; }
+    bool ShowsVersionControlFolders() const { return fShowsVersionControl; }
     void SetChangedCallback(std::function<void()> changed) { fChanged = std::move(changed); }
     // The window the list is shown in (not owned), or null.
     void SetOwnerWindow(CWindow* window) { fOwnerWindow = window; }
@@ -166,6 +169,7 @@ private:
 
     ObjectRef<CFURLRef> fBaseFolder;
     ProjectFileFilterMode fFilterMode = kListVisibleFiles;
+    bool fShowsVersionControl = false;
     std::function<void()> fChanged;
     CWindow* fOwnerWindow = nullptr;
 };

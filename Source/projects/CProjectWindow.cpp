@@ -284,9 +284,40 @@ CFDictionaryRef CProjectWindow::CopyWindowState() {
     return CFDictionaryCreateCopy(nullptr, state);
 }
 
+namespace {
+
+// A boolean or number of the settings, by its per-user key; -1 when absent.
+int SettingValue(CFDictionaryRef settings, const char* what) {
+    CFTypeRef value = CFDictionaryGetValue(settings, StateKey(what));
+    if (value && CFGetTypeID(value) == CFBooleanGetTypeID())
+        return CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? 1 : 0;
+    SInt32 number = -1;
+    if (value && CFGetTypeID(value) == CFNumberGetTypeID())
+        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &number);
+    return number;
+}
+
+}  // namespace
+
+// The listing settings: "FileFilterMode", else the older "TextFilesOnly" and
+// "ShowInvisibles"; "ShowSCMData".
+void ApplyListingSettings(CProjectList* list, CFDictionaryRef settings) {
+    int mode = SettingValue(settings, "FileFilterMode");
+    if (mode < 0) {
+        mode = SettingValue(settings, "TextFilesOnly") == 1 ? kListTextFilesOnly : kListVisibleFiles;
+        if (SettingValue(settings, "ShowInvisibles") == 1)
+            mode = kListAllFiles;
+    }
+    list->SetFilterMode(mode >= kListVisibleFiles && mode <= kListAllFiles ? ProjectFileFilterMode(mode)
+                                                                          : kListVisibleFiles);
+    list->SetShowsVersionControlFolders(SettingValue(settings, "ShowSCMData") == 1);
+}
+
 void CProjectWindow::ApplyWindowState(CFDictionaryRef state) {
     if (!state)
         return;
+    if (fList)
+        ApplyListingSettings(fList, state);
     if (auto width = static_cast<CFNumberRef>(CFDictionaryGetValue(state, StateKey("SidebarWidth")));
         width && CFGetTypeID(width) == CFNumberGetTypeID()) {
         SInt32 value = 0;

@@ -123,6 +123,11 @@ private:
     bool fReadingProject = false;
 };
 
+// The folder-listing settings of this user ("FileFilterMode:<login>" 0, 1 or
+// 2, else the older "TextFilesOnly:<login>" and "ShowInvisibles:<login>";
+// "ShowSCMData:<login>") applied to the list.
+void ApplyListingSettings(CProjectList* list, CFDictionaryRef settings);
+
 // What the sidebar's keys and clicks do: Return or a double click opens the
 // selected items, Delete removes them.
 class CProjectListView : public CHierListView {

@@ -508,3 +508,45 @@ TEST_F(ProjectWindowTest, FindInProjectSearchesItsFilesAndFolders) {
     EXPECT_EQ((std::vector<std::string>{(fFolder / "README").string(), (fFolder / "src").string()}), paths);
     find->Close(kAESaveOptionDontSave, nullptr);
 }
+
+TEST_F(ProjectWindowTest, ThisUsersListingSettingsChooseWhatAFolderShows) {
+    fs::create_directories(fFolder / "site" / ".git");
+    WriteFile(fFolder / "site" / ".hidden", "\n");
+    WriteFile(fFolder / "site" / "page.html", "<p>\n");
+    WriteFile(fFolder / "site" / "logo.png", std::string("\x89PNG\0\0", 6));
+    OSStatus status = noErr;
+    CProjectItemNode* site =
+        List()->AddFileItem(Adopt(NewFileURL((fFolder / "site").string(), true)), nullptr, &status);
+    ASSERT_TRUE(site);
+    const std::string login = CurrentLoginName();
+    auto key = [&](const char* what) { return Adopt(CFStringCreateWithUTF8(std::string(what) + ":" + login)); };
+    struct Case {
+        int fileFilterMode;  // -1: absent
+        int textFilesOnly, showInvisibles, showSCM;  // -1: absent, else false/true
+        const char* rows;
+    } cases[] = {
+        {-1, -1, -1, -1, "site|-logo.png|-page.html"},
+        {2, -1, -1, -1, "site|-.hidden|-logo.png|-page.html"},
+        {1, -1, -1, -1, "site|-page.html"},
+        {-1, 1, -1, -1, "site|-page.html"},
+        {-1, 1, 1, -1, "site|-.hidden|-logo.png|-page.html"},
+        {0, -1, 1, -1, "site|-logo.png|-page.html"},
+        {-1, -1, -1, 1, "site|-.git|-logo.png|-page.html"},
+    };
+    for (const Case& c : cases) {
+        auto settings = Adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                        &kCFTypeDictionaryValueCallBacks));
+        if (c.fileFilterMode >= 0)
+            CFDictionarySetValue(settings, key("FileFilterMode"),
+                                 Adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &c.fileFilterMode)));
+        const std::pair<const char*, int> flags[] = {
+            {"TextFilesOnly", c.textFilesOnly}, {"ShowInvisibles", c.showInvisibles}, {"ShowSCMData", c.showSCM}};
+        for (const auto& [what, value] : flags)
+            if (value >= 0)
+                CFDictionarySetValue(settings, key(what), value ? kCFBooleanTrue : kCFBooleanFalse);
+        ApplyListingSettings(List(), settings);
+        site->Collapse(false);
+        site->Expand(false);
+        EXPECT_EQ(c.rows, Rows()) << c.fileFilterMode << c.textFilesOnly << c.showInvisibles << c.showSCM;
+    }
+}
