@@ -550,3 +550,28 @@ TEST_F(ProjectWindowTest, ThisUsersListingSettingsChooseWhatAFolderShows) {
         EXPECT_EQ(c.rows, Rows()) << c.fileFilterMode << c.textFilesOnly << c.showInvisibles << c.showSCM;
     }
 }
+
+TEST_F(ProjectWindowTest, AProjectThatCannotBeSavedSaysSoOnceAndStaysChanged) {
+    OSStatus status = noErr;
+    List()->AddFileItem(Adopt(NewFileURL((fFolder / "README").string(), false)), nullptr, &status);
+    EXPECT_TRUE(fProject->IsDirty());
+    EXPECT_TRUE(fProject->HasSaveTimer()) << "a change starts the save a moment later";
+    const fs::path elsewhere = fFolder.parent_path() / (fFolder.filename().string() + "-gone");
+    fs::rename(fFolder, elsewhere);  // the disk the project was on has gone
+    std::vector<std::string> alerts;
+    StModalResponder note([&](const ModalQuestion& question) {
+        alerts.push_back(question.title);
+        return question.defaultButton;
+    });
+    EXPECT_NE(noErr, fProject->SaveNow());
+    fProject->SetDirty(true);
+    EXPECT_NE(noErr, fProject->SaveNow());
+    EXPECT_EQ((std::vector<std::string>{"Can\u2019t save project"}), alerts);
+    EXPECT_TRUE(fProject->IsDirty());
+    fs::rename(elsewhere, fFolder);
+    EXPECT_EQ(noErr, fProject->SaveNow());
+    EXPECT_FALSE(fProject->IsDirty());
+    ProjectPackageContents contents;
+    ASSERT_EQ(noErr, ReadProjectFile(fPackage.string(), &contents));
+    EXPECT_NE(std::string::npos, CFStringGetUTF8(Adopt(CFCopyDescription(contents.projectData))).find("README"));
+}
