@@ -12,6 +12,7 @@
 #include "files/CFileLocator.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/NSURL-Extensions.h"
+#include "foundation/StFlag.h"
 #include "projects/ProjectPackage.h"
 
 #include <algorithm>
@@ -426,6 +427,49 @@ CProjectItemNode* CProjectList::Insert(CProjectItemNode* node, CProjectItemNode*
     return node;
 }
 
+namespace {
+
+bool IsFileItemKind(ProjectItemKind kind) {
+    return kind == ProjectItemKind::file || kind == ProjectItemKind::folder || kind == ProjectItemKind::package;
+}
+
+}  // namespace
+
+// Items of version 3 or older: a locator without a relative path is rebuilt
+// relative to the base folder (as it was when it does not resolve); an older
+// file reference record becomes a locator of its "FileURLString".
+OSStatus CProjectList::UpgradeFileItem(CFDictionaryRef item, ObjectRef<CFDictionaryRef>* out) const {
+    *out = ObjectRef<CFDictionaryRef>(item);
+    if (!IsFileItemKind(ProjectItemKindOf(static_cast<CFStringRef>(CFDictionaryGetValue(item, kItemTypeKey)))))
+        return noErr;
+    auto data = static_cast<CFDictionaryRef>(CFDictionaryGetValue(item, kItemDataKey));
+    if (!data || CFGetTypeID(data) != CFDictionaryGetTypeID())
+        return fnfErr;
+    CFURLRef file = nullptr;
+    if (IsValidFileLocator(data)) {
+        if (FileLocatorHasRelativePath(data))
+            return noErr;
+        file = (CFURLRef)ResolveFileLocator((NSDictionary*)data, (NSURL*)fBaseFolder.Get(), 0);
+        if (!file)
+            return noErr;
+    }
+    ObjectRef<CFURLRef> fromRecord;
+    if (!file) {
+        auto text = static_cast<CFStringRef>(CFDictionaryGetValue(data, CFSTR("FileURLString")));
+        if (!text || CFGetTypeID(text) != CFStringGetTypeID() ||
+            !(fromRecord = Adopt(CFURLCreateWithString(nullptr, text, nullptr))))
+            return fnfErr;
+        file = fromRecord;
+    }
+    NSDictionary* locator = CreateFileLocatorDictionary(file, fBaseFolder);
+    if (!locator)
+        return fnfErr;
+    auto upgraded = Adopt(CFDictionaryCreateMutableCopy(nullptr, 0, item));
+    CFDictionarySetValue(upgraded, kItemDataKey, (CFDictionaryRef)locator);
+    *out = ObjectRef<CFDictionaryRef>(upgraded.Get());
+    return noErr;
+}
+
 OSStatus CProjectList::AppendTree(CFArrayRef tree, CFDictionaryRef items, CProjectItemNode* parent) {
     for (CFIndex i = 0, n = CFArrayGetCount(tree); i < n; ++i) {
         CFTypeRef element = CFArrayGetValueAtIndex(tree, i);
@@ -433,7 +477,11 @@ OSStatus CProjectList::AppendTree(CFArrayRef tree, CFDictionaryRef items, CProje
             auto item = static_cast<CFDictionaryRef>(CFDictionaryGetValue(items, element));
             if (!item || CFGetTypeID(item) != CFDictionaryGetTypeID())
                 return kDamagedProjectDataErr;
-            AppendNode(new CProjectItemNode(this, static_cast<CFStringRef>(element), item), parent);
+            ObjectRef<CFDictionaryRef> read(item);
+            if (fUpgradingItems)
+                if (OSStatus status = UpgradeFileItem(item, &read))
+                    return status;
+            AppendNode(new CProjectItemNode(this, static_cast<CFStringRef>(element), read), parent);
         } else if (CFGetTypeID(element) == CFDictionaryGetTypeID()) {
             auto collection = static_cast<CFDictionaryRef>(element);
             auto id = static_cast<CFStringRef>(CFDictionaryGetValue(collection, CFSTR("CollectionID")));
@@ -468,6 +516,11 @@ OSStatus CProjectList::ReadProjectData(CFDictionaryRef data) {
     auto tree = static_cast<CFArrayRef>(CFDictionaryGetValue(data, CFSTR("HierarchyData")));
     if (!items || CFGetTypeID(items) != CFDictionaryGetTypeID() || (tree && CFGetTypeID(tree) != CFArrayGetTypeID()))
         return kDamagedProjectDataErr;
+    SInt32 version = 0;
+    if (auto number = CFDictionaryGetValue(data, CFSTR("com.orvane.DocumentFormatVersion"));
+        number && CFGetTypeID(number) == CFNumberGetTypeID())
+        CFNumberGetValue(static_cast<CFNumberRef>(number), kCFNumberSInt32Type, &version);
+    StValueChanger<bool> upgrading(fUpgradingItems, version <= 3);
     return tree ? AppendTree(tree, items, root) : OSStatus(noErr);
 }
 

@@ -127,7 +127,10 @@ public:
     // --- Storage.
     // The tree of the project data in place of the list's items:
     // kDamagedProjectDataErr for malformed data (the list then holds what
-    // came before the fault); noErr for null data (an empty list).
+    // came before the fault); noErr for null data (an empty list). Data of
+    // version 3 or older (or without a version) has its file items' older
+    // records turned into locators relative to the base folder; a file item
+    // with neither a locator nor a "FileURLString" fails with fnfErr.
     OSStatus ReadProjectData(CFDictionaryRef projectData);
     // The project data of the persistent items (+1): "ProjectItems",
     // "HierarchyData", the document type and format version 5.
@@ -165,6 +168,7 @@ public:
 
 private:
     OSStatus AppendTree(CFArrayRef tree, CFDictionaryRef items, CProjectItemNode* parent);
+    OSStatus UpgradeFileItem(CFDictionaryRef item, ObjectRef<CFDictionaryRef>* out) const;
     CProjectItemNode* Insert(CProjectItemNode* node, CProjectItemNode* parent);
 
     ObjectRef<CFURLRef> fBaseFolder;
@@ -172,6 +176,7 @@ private:
     bool fShowsVersionControl = false;
     std::function<void()> fChanged;
     CWindow* fOwnerWindow = nullptr;
+    bool fUpgradingItems = false;  // while reading data of version 3 or older
 };
 
 // The saved search of a smart folder: its query and scope folders; false

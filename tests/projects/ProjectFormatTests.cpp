@@ -575,3 +575,31 @@ TEST_F(ProjectWindowTest, AProjectThatCannotBeSavedSaysSoOnceAndStaysChanged) {
     ASSERT_EQ(noErr, ReadProjectFile(fPackage.string(), &contents));
     EXPECT_NE(std::string::npos, CFStringGetUTF8(Adopt(CFCopyDescription(contents.projectData))).find("README"));
 }
+
+TEST_F(ProjectWindowTest, OlderFileItemsBecomeLocatorsRelativeToTheProjectsFolder) {
+    // Version 3: a file reference record, and a locator without a relative path.
+    const std::string readme = "file://" + (fFolder / "README").string();
+    const std::string main = "file://" + (fFolder / "src" / "main.c").string();
+    const std::string data =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>com.orvane.DocumentFormatVersion</key><integer>3</integer><key>ProjectItems</key><dict>"
+        "<key>A</key><dict><key>ItemType</key><string>FileReference</string><key>ItemName</key><string>README"
+        "</string><key>ItemData</key><dict><key>FileName</key><string>README</string><key>FileURLString</key>"
+        "<string>" + readme + "</string></dict></dict>"
+        "<key>B</key><dict><key>ItemType</key><string>FileReference</string><key>ItemName</key><string>main.c"
+        "</string><key>ItemData</key><dict><key>TypeID</key><string>_CFileLocator</string><key>Version</key>"
+        "<integer>1</integer><key>FileURL</key><string>" + main + "</string></dict></dict>"
+        "</dict><key>HierarchyData</key><array><string>A</string><string>B</string></array></dict></plist>\n";
+    auto bytes = Adopt(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(data.data()), CFIndex(data.size())));
+    auto list = Adopt(static_cast<CFDictionaryRef>(
+        CFPropertyListCreateWithData(nullptr, bytes, kCFPropertyListImmutable, nullptr, nullptr)));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(noErr, List()->ReadProjectData(list));
+    EXPECT_EQ("README|main.c", Rows());
+    auto written = Adopt(List()->CopyProjectData());
+    const std::string text = CFStringGetUTF8(Adopt(CFCopyDescription(written)));
+    EXPECT_NE(std::string::npos, text.find("./README")) << text;
+    EXPECT_NE(std::string::npos, text.find("./src/main.c")) << text;
+    EXPECT_EQ(std::string::npos, text.find("FileURLString")) << text;
+    EXPECT_TRUE(List()->GetItemOfRow(0)->IsAvailable());
+}
