@@ -118,6 +118,7 @@ void CTolvarEditingWindow::Finalize() {
 
 Rect CTolvarEditingWindow::GetTextAreaBounds() {
     Rect area = GetContentBounds();
+    area.left = std::min(area.right, area.left + GetSidebarWidth());
     if (fNavigationBar && fNavigationBar->IsOwnVisible())
         area.top = std::min(area.bottom, area.top + kNavigationBarHeight);
     if (fQuickFindBar && fQuickFindBar->IsOwnVisible())
@@ -127,7 +128,8 @@ Rect CTolvarEditingWindow::GetTextAreaBounds() {
 
 void CTolvarEditingWindow::LayoutViews() {
     // The quick-find bar at the top, the navigation bar right below it.
-    const Rect content = GetContentBounds();
+    Rect content = GetContentBounds();
+    content.left = std::min(content.right, content.left + GetSidebarWidth());
     float top = content.top;
     if (fQuickFindBar) {
         Rect bar = content;

@@ -103,6 +103,9 @@ public:
     void Finalize() override;
     // The splitter a derived window puts beside the text; none here.
     virtual CViewResizer* CreateSideLayout() { return nullptr; }
+    // The width a derived window keeps at the left of the content for its
+    // sidebar: the text, its bars and the placeholder lie to its right.
+    virtual float GetSidebarWidth() { return 0; }
     // A new text view over the document's text (not yet in the view tree);
     // null with *error when it cannot be made.
     virtual CEditingTextView* NewTextView(OSErr* error, CDocument* document);

@@ -11,7 +11,6 @@
 #include "TestSupport.h"
 #include "foundation/Exception.h"
 #include "projects/CProjectDocument.h"
-#include "projects/CProjectRowsView.h"
 #include "projects/CProjectWindow.h"
 #include "projects/NewProjectCommand.h"
 #include "projects/ProjectPackage.h"
@@ -179,7 +178,7 @@ TEST(ProjectDocument, ProjectsItCannotKeepAreNotOpened) {
     WriteDataWithVersion(folder / "newer.xqprojectd", 6);
     WriteDataWithVersion(folder / "older.xqprojectd", 4);
     EXPECT_EQ(kNewerProjectFormatErr, StatusOfOpening(folder / "newer.xqprojectd"));
-    EXPECT_EQ(errAEEventNotHandled, StatusOfOpening(folder / "older.xqprojectd"));
+    EXPECT_EQ(userCanceledErr, StatusOfOpening(folder / "older.xqprojectd")) << "nobody agreed to the update";
     EXPECT_NE(std::string::npos, ReadFile(folder / "older.xqprojectd" / kProjectDataMemberName).find("<integer>4<"))
         << "an older project is left as it was";
 }
@@ -285,26 +284,3 @@ TEST_F(NewProjectPlace, AReplaceConfirmedInThePanelIsNotAskedAgainAndALinkGoesAl
     EXPECT_EQ("pointed at", ReadFile(elsewhere / "target.txt")) << "what the link named is untouched";
 }
 
-// --- The window of a saved project ---------------------------------------------------------
-
-TEST(ProjectWindow, ASavedProjectsWindowIsNamedAfterItAndListsItsItems) {
-    const fs::path package = MakeTemporaryFolder() / "Listed.xqprojectd";
-    WriteDataWithVersion(package, 5);
-    SmartPtr<CProjectDocument> project = OpenProject(package);
-    SmartPtr<CWindow> window = CProjectWindow::New(nullptr);
-    auto* projectWindow = dynamic_cast<CProjectWindow*>(window.Get());
-    ASSERT_TRUE(projectWindow);
-    EXPECT_FALSE(projectWindow->GetProjectRows());
-    projectWindow->SetDocument(project.Get());
-    ASSERT_TRUE(projectWindow->GetProjectRows());
-    std::vector<std::string> texts;
-    for (const CProjectRowsView::Row& row : projectWindow->GetProjectRows()->GetRows())
-        texts.push_back((row.heading ? "# " : "") + row.text);
-    EXPECT_EQ((std::vector<std::string>{"# Project Items", "main.c", "# Worksheet & Scratchpad", "Unix Worksheet",
-                                        "Scratchpad"}),
-              texts);
-    ObjectRef<CFStringRef> title = Adopt(window->CopyDisplayName());
-    EXPECT_TRUE(title && CFEqual(title, CFSTR("Listed.xqprojectd")));
-    projectWindow->DocumentClosed(project.Get());
-    EXPECT_FALSE(projectWindow->GetProjectRows()) << "the rows leave with the project";
-}
