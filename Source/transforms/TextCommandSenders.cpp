@@ -14,10 +14,15 @@
 #include "textengine/CTextStorage.h"
 #include "textview/CTextView.h"
 #include "textview/TextViewCommands.h"
+#include "transforms/CommentToggle.h"
 #include "transforms/EditingCores.h"
+#include "transforms/EducateQuotes.h"
 #include "transforms/HardWrap.h"
+#include "transforms/TextCommandDialogs.h"
 #include "transforms/TextViewCommandEvents.h"
 #include "windows/CWindow.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -39,9 +44,25 @@ bool SelectionIsEmpty(CTextView* view) {
     return start == end;
 }
 
-// The event with its direct object, handed to the recorder and then sent
-// without a reply; fill puts the parameters.
-OSErr SendTextCommand(AEEventID id, bool useSelection, CAEText* text, const std::function<void(CAERecord&)>& fill) {
+// The colouring runs Balance looks past: strings and comments.
+bool IsSkippedRunKind(CFStringRef kind) {
+    static const char* const kKinds[] = {"com.orvane.xqlm.string",        "com.orvane.xqlm.block-comment",
+                                         "com.orvane.xqlm.line-comment",  "com.orvane.xqlm.comment",
+                                         "com.orvane.xqlm.single-string", "com.orvane.xqlm.double-string",
+                                         "com.orvane.xqlm.heredoc-string"};
+    const std::string name = CFStringGetUTF8(kind);
+    for (const char* skipped : kKinds)
+        if (name == skipped)
+            return true;
+    return false;
+}
+
+bool PrefBool(CPrefManager* prefs, CFStringRef key) { return prefs && prefs->HasPref(key) && prefs->GetBoolean(key); }
+
+}  // namespace
+
+OSErr SendTextCommandEvent(AEEventID id, bool useSelection, CAEText* text,
+                           const std::function<void(CAERecord&)>& fill) {
     CAEDesc target;
     if (OSErr err = MakeTextCommandTarget(useSelection, text, target))
         return err;
@@ -59,30 +80,11 @@ OSErr SendTextCommand(AEEventID id, bool useSelection, CAEText* text, const std:
                   kAEDefaultTimeout, nullptr, nullptr);
 }
 
-// The colouring runs Balance looks past: strings and comments.
-bool IsSkippedRunKind(CFStringRef kind) {
-    static const char* const kKinds[] = {"com.orvane.xqlm.string",        "com.orvane.xqlm.block-comment",
-                                         "com.orvane.xqlm.line-comment",  "com.orvane.xqlm.comment",
-                                         "com.orvane.xqlm.single-string", "com.orvane.xqlm.double-string",
-                                         "com.orvane.xqlm.heredoc-string"};
-    const std::string name = CFStringGetUTF8(kind);
-    for (const char* skipped : kKinds)
-        if (name == skipped)
-            return true;
-    return false;
-}
-
-SmartPtr<CAEText> TextObjectOf(CTextView* view) {
+SmartPtr<CAEText> TextCommandTextObject(CTextView* view) {
     return CAEText::Create(view->GetTextStorage(), dynamic_cast<DocumentTextView*>(view), kAETextClassText, 1);
 }
 
-SInt16 PrefShort(CPrefManager* prefs, CFStringRef key, SInt16 byDefault) {
-    return prefs && prefs->HasPref(key) ? prefs->GetShort(key) : byDefault;
-}
-
-bool PrefBool(CPrefManager* prefs, CFStringRef key) { return prefs && prefs->HasPref(key) && prefs->GetBoolean(key); }
-
-}  // namespace
+bool TargetsSelection(CTextView* view) { return view && (!SelectionIsEmpty(view) || !SingleRange(view)); }
 
 OSErr MakeTextCommandTarget(bool useSelection, CAEText* text, CAEDesc& out) {
     if (!text)
@@ -110,7 +112,7 @@ OSErr MakeTextCommandTarget(bool useSelection, CAEText* text, CAEDesc& out) {
 }
 
 OSErr SendShiftEvent(CAEText* text, bool bySpace, bool right) {
-    return SendTextCommand(kAEShiftLines, true, text, [&](CAERecord& event) {
+    return SendTextCommandEvent(kAEShiftLines, true, text, [&](CAERecord& event) {
         event.PutEnum(keyShiftDirection, right ? kShiftRight : kShiftLeft, 0);
         event.PutBoolean(keyShiftBySpace, bySpace, 0);
     });
@@ -118,22 +120,24 @@ OSErr SendShiftEvent(CAEText* text, bool bySpace, bool right) {
 
 OSErr SendRemoveLineBreaksEvent(CAEText* text) {
     CTextView* view = ViewOf(text);
-    return SendTextCommand(kAERemoveLineBreaks, SingleRange(view) && !SelectionIsEmpty(view), text, nullptr);
+    return SendTextCommandEvent(kAERemoveLineBreaks, SingleRange(view) && !SelectionIsEmpty(view), text, nullptr);
 }
 
 OSErr SendAddLineBreaksEvent(CAEText* text) {
     CTextView* view = ViewOf(text);
-    return SendTextCommand(kAEAddLineBreaks, SingleRange(view) && !SelectionIsEmpty(view), text, nullptr);
+    return SendTextCommandEvent(kAEAddLineBreaks, SingleRange(view) && !SelectionIsEmpty(view), text, nullptr);
 }
 
 OSErr SendRewrapEvent(CAEText* text, bool showDialog) {
-    if (showDialog)
-        return kRewrapDialogUnavailableErr;
     CTextView* view = ViewOf(text);
+    if (showDialog)
+        return view ? OSErr(RunRewrapDialog(view)) : OSErr(errAENoSuchObject);
     CPrefManager* prefs = CPrefManager::Shared();
-    const bool useSelection = view && (!SelectionIsEmpty(view) || !SingleRange(view));
-    return SendTextCommand(kAERewrap, useSelection, text, [&](CAERecord& event) {
-        event.PutSInt16(keyWrapWidth, PrefShort(prefs, CFSTR("Rewrap_CharacterWidth"), 72), 0);
+    // The width is stored in 32 bits and travels as a short: a wider one is the widest a short holds.
+    const CFStringRef widthKey = CFSTR("Rewrap_CharacterWidth");
+    const UInt32 width = prefs && prefs->HasPref(widthKey) ? prefs->GetUInt32(widthKey) : 72;
+    return SendTextCommandEvent(kAERewrap, TargetsSelection(view), text, [&](CAERecord& event) {
+        event.PutSInt16(keyWrapWidth, SInt16(std::min<UInt32>(width, 32767)), 0);
         if (PrefBool(prefs, CFSTR("Rewrap_RemoveSpaces"))) {
             event.PutBoolean(keyRemoveQuoteSpaces, true, 0);
             event.PutBoolean(keyLeaveTrailingQuoteSpace, PrefBool(prefs, CFSTR("Rewrap_LeaveTrailingSpace")), 0);
@@ -164,7 +168,7 @@ OSErr SendQuoteEvent(CAEText* text, OSType eventID, CFStringRef prefix) {
         }
         view->SetSelection(start, end, -1, true, false);
     }
-    return SendTextCommand(eventID, true, text, [&](CAERecord& event) {
+    return SendTextCommandEvent(eventID, true, text, [&](CAERecord& event) {
         if (eventID == kAEIncreaseQuoteLevel)
             event.PutCFString(keyQuoteString, prefix, 0);
     });
@@ -231,7 +235,7 @@ OSErr SelectParagraph(CTextView* view) {
     long start = selStart, end = selEnd;
     if (!FindParagraphInText(CFStringGetU16(all.Get()), &start, &end))
         return noErr;
-    SmartPtr<CAEText> paragraph = TextObjectOf(view);
+    SmartPtr<CAEText> paragraph = TextCommandTextObject(view);
     if (!paragraph)
         return errAENoSuchObject;
     paragraph->SetRange(start, end);
@@ -260,9 +264,15 @@ int SendTextViewCommand(CTextView* view, UInt32 command) {
                     ShowErrorAlert(err);
             return noErr;
         }
+        case kCmdEducateQuotes: return SendQuotesEvent(view, kAEEducateQuotes);
+        case kCmdStraightenQuotes: return SendQuotesEvent(view, kAEStraightenQuotes);
+        case kCmdCommentLines:
+        case kCmdUncommentLines: return ToggleCommentSelection(view, command == kCmdCommentLines);
         default: break;
         }
-        SmartPtr<CAEText> text = TextObjectOf(view);
+        if (ObeysTextCommandDialog(command))
+            return ObeyTextCommandDialog(view, command);
+        SmartPtr<CAEText> text = TextCommandTextObject(view);
         if (!text)
             return errAENoSuchObject;
         switch (command) {
@@ -272,7 +282,6 @@ int SendTextViewCommand(CTextView* view, UInt32 command) {
         case kCmdShiftRightOneSpace:
             return SendShiftEvent(text.Get(), command == kCmdShiftLeftOneSpace || command == kCmdShiftRightOneSpace,
                                   command == kCmdShiftRight || command == kCmdShiftRightOneSpace);
-        case kCmdHardWrapDialog: return SendRewrapEvent(text.Get(), true);
         case kCmdRewrap: {
             SInt32 start = 0, end = 0;
             view->GetSelection(&start, &end);
