@@ -90,19 +90,22 @@ OSErr MakeTextCommandTarget(bool useSelection, CAEText* text, CAEDesc& out) {
     if (!text)
         return paramErr;
     CAEObjectSpecifier specifier;
+    CTextView* view = ViewOf(text);
+    CWindow* window = view ? view->CView::GetWindow() : nullptr;
+    long start = 0, end = 0;
+    text->GetRange(&start, &end);
+    const bool wholeText = start == 0 && end >= long(text->GetStorage()->GetTextLength());
+    const bool ofWindow = (useSelection || wholeText) && window && window->MakeSpecifier(specifier, 0, nullptr, nullptr);
     if (useSelection) {
-        CTextView* view = ViewOf(text);
-        CWindow* window = view ? view->CView::GetWindow() : nullptr;
-        if (!window || !window->MakeSpecifier(specifier, 0, nullptr, nullptr))
+        if (!ofWindow)
             return errAENoSuchObject;
         specifier.SetProperty(kSelectionProperty);
-    } else if (!text->MakeSpecifier(specifier, 0, nullptr, nullptr)) {
-        // A text the document cannot name: the text of the window that shows it.
-        CTextView* view = ViewOf(text);
-        CWindow* window = view ? view->CView::GetWindow() : nullptr;
-        if (!window || !window->MakeSpecifier(specifier, 0, nullptr, nullptr))
-            return errAENoSuchObject;
+    } else if (ofWindow) {
+        // The whole text: the window's first text object (the document's
+        // text property would name a value, which takes no commands).
         specifier.SetKeyLong(kAETextClassText, formAbsolutePosition, 1);
+    } else if (!text->MakeSpecifier(specifier, 0, nullptr, nullptr)) {
+        return errAENoSuchObject;
     }
     specifier.ApplyCoercion();
     out.Adopt(*specifier.Ptr());
