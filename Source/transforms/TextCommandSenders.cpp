@@ -8,6 +8,9 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
+#include "languages/CPlugInLanguageModule.h"
+#include "languages/XQLanguageMap.h"
+#include "Foundation/NSString.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
@@ -44,8 +47,9 @@ bool SelectionIsEmpty(CTextView* view) {
     return start == end;
 }
 
-// The colouring runs Balance looks past: strings and comments.
-bool IsSkippedRunKind(CFStringRef kind) {
+// The colouring runs Balance looks past: strings and comments, and the
+// kinds the run's language module lists as special for balancing.
+bool IsSkippedRunKind(OSType language, CFStringRef kind) {
     static const char* const kKinds[] = {"com.orvane.xqlm.string",        "com.orvane.xqlm.block-comment",
                                          "com.orvane.xqlm.line-comment",  "com.orvane.xqlm.comment",
                                          "com.orvane.xqlm.single-string", "com.orvane.xqlm.double-string",
@@ -54,7 +58,9 @@ bool IsSkippedRunKind(CFStringRef kind) {
     for (const char* skipped : kKinds)
         if (name == skipped)
             return true;
-    return false;
+    XQLanguageMap* languages = XQLanguageMap::sharedLanguageMap();
+    CPlugInLanguageModule* module = languages ? languages->moduleForCode(language) : nullptr;
+    return module && module->IsBalanceSpecialRunKind(NSStringFromCFString(kind));
 }
 
 bool PrefBool(CPrefManager* prefs, CFStringRef key) { return prefs && prefs->HasPref(key) && prefs->GetBoolean(key); }
@@ -215,7 +221,7 @@ bool BalanceSelection(CTextView* view, bool includeDelimiters) {
         CFStringRef kind = nullptr;
         SInt32 start = 0, length = 0;
         if (!storage->GetRunAtOffset(SInt32(offset), &language, &kind, &start, &length) || !kind ||
-            !IsSkippedRunKind(kind))
+            !IsSkippedRunKind(language, kind))
             return false;
         *runStart = start;
         *runEnd = start + length;
