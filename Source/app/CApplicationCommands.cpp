@@ -26,8 +26,8 @@
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/CTextStorage.h"
-#include "textview/TextLineTransforms.h"
 #include "transforms/ChangeCase.h"
+#include "transforms/EducateQuotes.h"
 #include "find/MultiFileSearch.h"
 #include "transforms/LineCommandEvents.h"
 #include "transforms/LineNumbers.h"
@@ -110,49 +110,44 @@ OSErr HandleConvertToASCIIEvent(const AppleEvent& event, AppleEvent& reply, CAET
     });
 }
 
-// A text command of the suite: what it is called, and, for those that a
-// script can run here, its handler, or the change it makes with its undo
-// name and whether the target is changed only when 'RSel' asks for it.
+// A text command of the suite: what it is called and its handler.
 struct TextCommand {
     AEEventID id;
     const char* name;
     TextCommandHandler handler;
-    std::u16string (*transform)(const std::u16string&);
-    CFStringRef undoName;
-    bool replacesOnRequest;
 };
 
 const TextCommand kTextCommands[] = {
-    {'2asc', "Convert to ASCII", HandleConvertToASCIIEvent, nullptr, nullptr, false},
-    {'AdLn', "Add Line Numbers", HandleLineNumbersEvent, nullptr, nullptr, false},
-    {'RmLn', "Remove Line Numbers", HandleLineNumbersEvent, nullptr, nullptr, false},
-    {'Apfx', "Add Prefix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
-    {'Apsx', "Add Prefix and Suffix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
-    {'Asfx', "Add Suffix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
-    {'Rpfx', "Remove Prefix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
-    {'Rpsx', "Remove Prefix and Suffix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
-    {'Rsfx', "Remove Suffix", HandlePrefixSuffixEvent, nullptr, nullptr, false},
-    {'Case', "Change Case", HandleChangeCaseEvent, nullptr, nullptr, false},
-    {'ClrC', "Clear Lines Containing", HandleLinesContainingEvent, nullptr, nullptr, false},
-    {'CopC', "Copy Lines Containing", HandleLinesContainingEvent, nullptr, nullptr, false},
-    {'CutC', "Cut Lines Containing", HandleLinesContainingEvent, nullptr, nullptr, false},
-    {'ProC', "Process Lines Containing", HandleLinesContainingEvent, nullptr, nullptr, false},
-    {'Detb', "Detab", HandleEntabDetabEvent, nullptr, nullptr, false},
-    {'Entb', "Entab", HandleEntabDetabEvent, nullptr, nullptr, false},
-    {'DumQ', "Straighten Quotes", nullptr, StraightenQuotes, CFSTR("Straighten Quotes"), true},
-    {'EduQ', "Educate Quotes", nullptr, EducateQuotes, CFSTR("Educate Quotes"), true},
-    {'NLE ', "Normalize Line Endings", HandleNormalizeLineEndingsEvent, nullptr, nullptr, false},
-    {'PDuL', "Process Duplicate Lines", HandleProcessDuplicatesEvent, nullptr, nullptr, false},
-    {'SrtL', "Sort Lines", HandleSortLinesEvent, nullptr, nullptr, false},
-    {'ZapG', "Zap Gremlins", HandleZapGremlinsEvent, nullptr, nullptr, false},
-    {'Shft', "Shift", HandleShiftEvent, nullptr, nullptr, false},
-    {'Wrap', "Hard Wrap", HandleHardWrapEvent, nullptr, nullptr, false},
-    {'Rwrp', "Rewrap", HandleRewrapEvent, nullptr, nullptr, false},
-    {'RHLB', "Remove Line Breaks", HandleRemoveLineBreaksEvent, nullptr, nullptr, false},
-    {'IHLB', "Add Line Breaks", HandleAddLineBreaksEvent, nullptr, nullptr, false},
-    {'IQuo', "Increase Quote Level", HandleQuoteEvent, nullptr, nullptr, false},
-    {'RQuo', "Decrease Quote Level", HandleQuoteEvent, nullptr, nullptr, false},
-    {'SQuo', "Strip Quotes", HandleQuoteEvent, nullptr, nullptr, false},
+    {'2asc', "Convert to ASCII", HandleConvertToASCIIEvent},
+    {'AdLn', "Add Line Numbers", HandleLineNumbersEvent},
+    {'RmLn', "Remove Line Numbers", HandleLineNumbersEvent},
+    {'Apfx', "Add Prefix", HandlePrefixSuffixEvent},
+    {'Apsx', "Add Prefix and Suffix", HandlePrefixSuffixEvent},
+    {'Asfx', "Add Suffix", HandlePrefixSuffixEvent},
+    {'Rpfx', "Remove Prefix", HandlePrefixSuffixEvent},
+    {'Rpsx', "Remove Prefix and Suffix", HandlePrefixSuffixEvent},
+    {'Rsfx', "Remove Suffix", HandlePrefixSuffixEvent},
+    {'Case', "Change Case", HandleChangeCaseEvent},
+    {'ClrC', "Clear Lines Containing", HandleLinesContainingEvent},
+    {'CopC', "Copy Lines Containing", HandleLinesContainingEvent},
+    {'CutC', "Cut Lines Containing", HandleLinesContainingEvent},
+    {'ProC', "Process Lines Containing", HandleLinesContainingEvent},
+    {'Detb', "Detab", HandleEntabDetabEvent},
+    {'Entb', "Entab", HandleEntabDetabEvent},
+    {'DumQ', "Straighten Quotes", HandleQuotesEvent},
+    {'EduQ', "Educate Quotes", HandleQuotesEvent},
+    {'NLE ', "Normalize Line Endings", HandleNormalizeLineEndingsEvent},
+    {'PDuL', "Process Duplicate Lines", HandleProcessDuplicatesEvent},
+    {'SrtL', "Sort Lines", HandleSortLinesEvent},
+    {'ZapG', "Zap Gremlins", HandleZapGremlinsEvent},
+    {'Shft', "Shift", HandleShiftEvent},
+    {'Wrap', "Hard Wrap", HandleHardWrapEvent},
+    {'Rwrp', "Rewrap", HandleRewrapEvent},
+    {'RHLB', "Remove Line Breaks", HandleRemoveLineBreaksEvent},
+    {'IHLB', "Add Line Breaks", HandleAddLineBreaksEvent},
+    {'IQuo', "Increase Quote Level", HandleQuoteEvent},
+    {'RQuo', "Decrease Quote Level", HandleQuoteEvent},
+    {'SQuo', "Strip Quotes", HandleQuoteEvent},
 };
 
 const TextCommand* FindTextCommand(AEEventID id) {
@@ -174,30 +169,7 @@ int CApplication::HandleTextCommandEvent(CAEText* given, TAEServerEvent& event) 
         RaiseIf(command->handler(event.GetEvent(), event.GetReply(), given));
         return kAEValueStatusDone;
     }
-    if (!command->transform)
-        RaiseUnavailable(errAEEventFailed, std::string("cannot run \u201C") + command->name + "\u201D from a script");
-    const CAERecord& parameters = CAERecord::Over(event.GetEvent());
-    SmartPtr<CAEText> target = given ? SmartPtr<CAEText>(given) : GetTargetTextObject(event.GetEvent(), nullptr);
-    OSErr err = noErr;
-    ObjectRef<CFStringRef> text =
-        Adopt(target ? target->CopyText(&err) : parameters.CopyCFString(keyDirectObject, 0));
-    if (!text)
-        RaiseOSErr(CODE_LOCATION, err ? err : OSErr(errAEDescNotFound));
-    const std::u16string before = CFStringGetU16(text.Get());
-    const std::u16string after = command->transform(before);
-    CAERecord& answer = CAERecord::Over(event.GetReply());
-    if (after == before) {
-        answer.PutCFString(keyDirectObject, text.Get(), 0);
-        return kAEValueStatusDone;
-    }
-    ObjectRef<CFStringRef> result = Adopt(
-        CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(after.data()), CFIndex(after.size())));
-    if (!result)
-        RaiseOSErr(CODE_LOCATION, kTextConversionErr);
-    if (target && (!command->replacesOnRequest || parameters.GetBoolean('RSel', false, kAEFlagQuiet)))
-        RaiseIf(target->ReplaceText(command->undoName, result.Get()));
-    answer.PutCFString(keyDirectObject, result.Get(), 0);
-    return kAEValueStatusDone;
+    RaiseUnavailable(errAEEventFailed, std::string("cannot run \u201C") + command->name + "\u201D from a script");
 }
 
 void CApplication::ShowResultsFromText(TAEServerEvent& event) {

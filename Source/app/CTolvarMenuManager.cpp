@@ -30,6 +30,7 @@
 #include "scripting/CAEObjectSpecifier.h"
 #include "textview/CClipboardManager.h"
 #include "textview/CTextView.h"
+#include "transforms/HexDumpDialogController.h"
 #include "windows/CWindow.h"
 
 #include <filesystem>
@@ -58,8 +59,6 @@ enum : UInt32 {
     kMarkupFirst = 22000,
     kMarkupLast = 22999,
     kMarkupPaletteCommand = 22003,
-    kCommentLinesCommand = 23301,
-    kUncommentLinesCommand = 23318,
 };
 enum : SInt16 {
     kTextMenuID = 145,
@@ -134,8 +133,6 @@ CFStringRef NameOfUnavailableCommand(UInt32 command) {
     case kPreviousErrorCommand:
     case kNextErrorCommand:
         return CFSTR("Browsing errors");
-    case kHexDumpFileCommand:
-        return CFSTR("Hex Dump");
     default:
         return nullptr;
     }
@@ -246,12 +243,8 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
     case kNewWithClipboardCommand:
         *status = NewDocumentWithClipboard(*this);
         return true;
-    case kCommentLinesCommand:
-    case kUncommentLinesCommand:
-        if (!TargetTextView())
-            return false;
-        ShowCommandNotAvailable(CFSTR("Commenting lines"));
-        *status = noErr;
+    case kHexDumpFileCommand:
+        *status = RunHexDumpFileDialog();
         return true;
     case kCompareCommand:
         CompareFrontDocuments();

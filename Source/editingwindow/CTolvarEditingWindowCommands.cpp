@@ -17,6 +17,7 @@
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/TAEServerEvent.h"
 #include "textview/StatusItemPreferences.h"
+#include "transforms/HexDumpDialogController.h"
 #include "windows/WindowCommandStatus.h"
 
 namespace {
@@ -182,12 +183,14 @@ bool CTolvarEditingWindow::ObeyCommand(UInt32 command, int* result) {
                                                          : CompareWithPreviousVersion(current.Get());
         return true;
     case kHexDumpCommand:
-    case kHexDumpWithLastSettingsCommand:
-        if (!current)
+    case kHexDumpWithLastSettingsCommand: {
+        CTextView* view = dynamic_cast<CTextView*>(GetFocusTextView());
+        if (!current || !view)
             return false;
-        ShowCommandNotAvailable(CFSTR("Hex Dump"));
-        *result = noErr;
+        *result = command == kHexDumpCommand ? RunHexDumpFrontDocumentDialog(view)
+                                             : HexDumpFrontDocumentWithSavedSettings(view);
         return true;
+    }
     case kReopenUsingEncodingCommand:
         return current && ReopenInChosenEncoding(current.Get(), result);
     case kOpenRemoteFolderCommand: {

@@ -120,6 +120,8 @@ int CZendrelTextView::DocumentCommandEnabling(UInt32 command, bool focused) {
     case kCmdNextFunction: return focused && hasText;
     case kCmdCommentLines:
     case kCmdUncommentLines: return editable && hasText && CountSelectedRanges() <= 1;
+    case kCmdEducateQuotes:
+    case kCmdStraightenQuotes: return editable && hasText;
     default: return IsTextCommand(command) ? editable && hasText : -1;
     }
 }

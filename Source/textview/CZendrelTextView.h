@@ -226,10 +226,6 @@ private:
     void ChooseLanguageByName(const StatusBarPopupChoice& choice);
     void ChooseEncodingFromPopup(const StatusBarPopupChoice& choice);
     void ChooseLineBreaksFromPopup(SInt16 item);
-    OSStatus ChangeQuotes(bool educate);
-    // The range replaced by what change makes of it (nothing when that is the same).
-    OSStatus ReplaceWithTransformed(SInt32 start, SInt32 end, CFStringRef undoName,
-                                    const std::function<std::u16string(const std::u16string&)>& change);
     // The document's specifier for the events sent to it (raises
     // errAENoSuchObject without a document).
     void MakeDocumentSpecifier(CAEObjectSpecifier& out);

@@ -9,26 +9,90 @@
 #include "scripting/CAERecord.h"
 #include "textengine/WordCharacters.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace {
 
 enum class Mapping { upper, lower, capitalize };
 
-std::u16string Mapped(std::u16string_view text, Mapping mapping) {
+std::u16string MappedByLocale(std::u16string_view text, Mapping mapping, CFLocaleRef locale) {
     if (text.empty())
         return {};
     auto string = Adopt(CFStringCreateMutable(nullptr, 0));
-    auto locale = Adopt(CFLocaleCopyCurrent());
     if (!string)
         RaiseOSErr(CODE_LOCATION, memFullErr);
     CFStringAppendCharacters(string.Get(), reinterpret_cast<const UniChar*>(text.data()), CFIndex(text.size()));
     switch (mapping) {
-    case Mapping::upper: CFStringUppercase(string.Get(), locale.Get()); break;
-    case Mapping::lower: CFStringLowercase(string.Get(), locale.Get()); break;
-    case Mapping::capitalize: CFStringCapitalize(string.Get(), locale.Get()); break;
+    case Mapping::upper: CFStringUppercase(string.Get(), locale); break;
+    case Mapping::lower: CFStringLowercase(string.Get(), locale); break;
+    case Mapping::capitalize: CFStringCapitalize(string.Get(), locale); break;
     }
     return CFStringGetU16(string.Get());
+}
+
+// Whether the locale maps ASCII letters as plain ASCII does: all but the
+// Turkic languages (dotted and dotless i) and Lithuanian (i before accents).
+bool MapsASCIIPlainly(CFLocaleRef locale) {
+    const std::string id = CFStringGetUTF8(locale ? CFLocaleGetIdentifier(locale) : CFSTR(""));
+    const std::string language = id.substr(0, id.find_first_of("_-@"));
+    return language != "tr" && language != "az" && language != "lt";
+}
+
+bool IsASCIIBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// Upper or lower case. ASCII is mapped here; a stretch holding anything else
+// goes to the locale's mapping from the blank before it to the blank after
+// it, so that the rules that look at neighbouring letters (a final sigma, an
+// i before an accent) see what they would see in the whole text.
+std::u16string MappedUpperOrLower(std::u16string_view text, Mapping mapping) {
+    auto locale = Adopt(CFLocaleCopyCurrent());
+    if (!MapsASCIIPlainly(locale.Get()))
+        return MappedByLocale(text, mapping, locale.Get());
+    const char16_t from = mapping == Mapping::upper ? u'a' : u'A';
+    const char16_t shift = mapping == Mapping::upper ? char16_t(u'a' - u'A') : char16_t(u'A' - u'a');
+    std::u16string out(text.size(), u'\0');
+    size_t written = 0, at = 0;
+    while (at < text.size()) {
+        // A run of ASCII in one tight loop.
+        size_t run = at;
+        while (run < text.size() && text[run] < 0x80)
+            ++run;
+        const char16_t* source = text.data() + at;
+        char16_t* target = out.data() + written;
+        for (size_t i = 0, count = run - at; i < count; ++i) {
+            const char16_t c = source[i];
+            target[i] = char16_t(c - from) < 26 ? char16_t(c - shift) : c;
+        }
+        written += run - at;
+        at = run;
+        if (at == text.size())
+            break;
+        // Back to the last blank written, forward to the next blank.
+        size_t start = at;
+        while (start > 0 && !IsASCIIBlank(text[start - 1]))
+            --start;
+        size_t end = at;
+        while (end < text.size() && !IsASCIIBlank(text[end]))
+            ++end;
+        written -= at - start;
+        const std::u16string mapped = MappedByLocale(text.substr(start, end - start), mapping, locale.Get());
+        if (written + mapped.size() + (text.size() - end) > out.size())
+            out.resize(written + mapped.size() + (text.size() - end));
+        std::copy(mapped.begin(), mapped.end(), out.begin() + long(written));
+        written += mapped.size();
+        at = end;
+    }
+    out.resize(written);
+    return out;
+}
+
+std::u16string Mapped(std::u16string_view text, Mapping mapping) {
+    if (mapping != Mapping::capitalize)
+        return MappedUpperOrLower(text, mapping);
+    auto locale = Adopt(CFLocaleCopyCurrent());
+    return MappedByLocale(text, mapping, locale.Get());
 }
 
 // The units of the character at index (a surrogate pair counts two).
@@ -141,12 +205,9 @@ std::u16string ChangeCase(std::u16string_view text, OSType action) {
 CFMutableStringRef CreateStringByChangingCase(const UniChar* chars, long length, OSType action, OSErr* err) {
     CFMutableStringRef result = nullptr;
     *err = RunTextCommand([&] {
-        const std::u16string changed =
-            ChangeCase(std::u16string_view(reinterpret_cast<const char16_t*>(chars), size_t(length)), action);
-        result = CFStringCreateMutable(nullptr, 0);
-        if (!result)
-            RaiseOSErr(CODE_LOCATION, memFullErr);
-        CFStringAppendCharacters(result, reinterpret_cast<const UniChar*>(changed.data()), CFIndex(changed.size()));
+        // The string takes the changed units over (no copy).
+        result = new NSMutableString(
+            ChangeCase(std::u16string_view(reinterpret_cast<const char16_t*>(chars), size_t(length)), action));
     });
     return result;
 }

@@ -514,40 +514,6 @@ private:
 
 // --- Running -------------------------------------------------------------------
 
-void ShowRaised(const std::function<void()>& body) {
-    const OSErr err = RunTextCommand(body);
-    if (err != noErr && err != userCanceledErr)
-        ShowErrorAlert(err);
-}
-
-// The view's text may be gone by the time the dialog ends: the completion
-// looks for a live view of the same storage then.
-struct ViewKeeper {
-    SmartPtr<CTextStorage> storage;
-    CTextView* Live() const { return storage ? CTextView::FindLiveViewOfStorage(storage.Get()) : nullptr; }
-};
-
-using SettingsAction = std::function<void(CTextView* view, CFDictionaryRef settings)>;
-
-OSStatus RunInteractive(TextTransformDialogController* controller, CTextView* view, CFDictionaryRef settings,
-                        CFStringRef okTitle, SettingsAction action) {
-    ViewKeeper keeper{SmartPtr<CTextStorage>(view->GetTextStorage())};
-    const OSStatus status = controller->Run(
-        view->CView::GetWindow(), settings, okTitle, true, [keeper, action](CFDictionaryRef chosen) {
-            if (!chosen)
-                return;
-            ShowRaised([&] {
-                CTextView* live = keeper.Live();
-                if (!live)
-                    RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
-                action(live, chosen);
-            });
-        });
-    if (status != noErr && status != userCanceledErr)
-        ShowErrorAlert(status);
-    return status;
-}
-
 void SortWithSettings(CTextView* view, CFDictionaryRef settings) {
     SendSortLinesEvent(view, SortLinesOptionsFromSettings(settings));
 }
@@ -588,7 +554,7 @@ void SavePrefixSuffixSettings(CFDictionaryRef settings) {
 
 OSStatus RunSortLinesDialog(CTextView* view) {
     auto settings = Adopt(CreateSortLinesSettingsFromPrefs());
-    return RunInteractive(new SortLinesController, view, settings.Get(), CFSTR("Sort"),
+    return RunTextDialogForView(new SortLinesController, view, settings.Get(), CFSTR("Sort"),
                           [](CTextView* live, CFDictionaryRef chosen) {
                               SaveSettingsToPrefs(SortLinesPrefs(), chosen);
                               SortWithSettings(live, chosen);
@@ -597,7 +563,7 @@ OSStatus RunSortLinesDialog(CTextView* view) {
 
 OSStatus RunProcessDuplicatesDialog(CTextView* view) {
     auto settings = Adopt(CreateProcessDuplicatesSettingsFromPrefs());
-    return RunInteractive(new ProcessDuplicatesController, view, settings.Get(), CFSTR("Process"),
+    return RunTextDialogForView(new ProcessDuplicatesController, view, settings.Get(), CFSTR("Process"),
                           [](CTextView* live, CFDictionaryRef chosen) {
                               SaveSettingsToPrefs(ProcessDuplicatesPrefs(), chosen);
                               ProcessDuplicatesWithSettings(live, chosen);
@@ -606,7 +572,7 @@ OSStatus RunProcessDuplicatesDialog(CTextView* view) {
 
 OSStatus RunLinesContainingDialog(CTextView* view) {
     auto settings = Adopt(CreateLinesContainingSettingsFromPrefs());
-    return RunInteractive(new ProcessLinesContainingController, view, settings.Get(), CFSTR("Process"),
+    return RunTextDialogForView(new ProcessLinesContainingController, view, settings.Get(), CFSTR("Process"),
                           [](CTextView* live, CFDictionaryRef chosen) {
                               SaveSettingsToPrefs(LinesContainingPrefs(), chosen);
                               LinesContainingWithSettings(live, chosen);
@@ -615,7 +581,7 @@ OSStatus RunLinesContainingDialog(CTextView* view) {
 
 OSStatus RunNumberLinesDialog(CTextView* view) {
     auto settings = Adopt(CreateNumberLinesSettingsFromPrefs());
-    return RunInteractive(new NumberLinesController, view, settings.Get(), CFSTR("Number"),
+    return RunTextDialogForView(new NumberLinesController, view, settings.Get(), CFSTR("Number"),
                           [](CTextView* live, CFDictionaryRef chosen) {
                               SaveNumberLinesSettings(chosen);
                               NumberLinesWithSettings(live, chosen);
@@ -624,16 +590,16 @@ OSStatus RunNumberLinesDialog(CTextView* view) {
 
 OSStatus RunPrefixSuffixDialog(CTextView* view) {
     auto settings = Adopt(CreatePrefixSuffixSettingsFromPrefs());
-    return RunInteractive(new PrefixSuffixController, view, settings.Get(), nullptr,
+    return RunTextDialogForView(new PrefixSuffixController, view, settings.Get(), nullptr,
                           [](CTextView* live, CFDictionaryRef chosen) {
                               SavePrefixSuffixSettings(chosen);
                               PrefixSuffixWithSettings(live, chosen);
                           });
 }
 
-OSStatus AgainWithSavedSettings(CTextView* view, CFDictionaryRef (*fromPrefs)(), SettingsAction action) {
+OSStatus AgainWithSavedSettings(CTextView* view, CFDictionaryRef (*fromPrefs)(), TextDialogAction action) {
     OSStatus result = noErr;
-    ShowRaised([&] {
+    ShowTextCommandErrors([&] {
         auto settings = Adopt(fromPrefs());
         action(view, settings.Get());
     });

@@ -8,6 +8,7 @@
 #include "scripting/CAERecord.h"
 #include "textview/CTextView.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -22,70 +23,90 @@ std::u16string_view Units(const UniChar* chars, long length) {
 long NextTabStop(long column, long tabWidth) { return (column / tabWidth + 1) * tabWidth; }
 
 // Writes a run of blanks that covers [start, start + width) as tabs up to
-// the last tab stop inside it and spaces after that.
-void WriteBlankRun(std::u16string& out, long start, long width, long tabWidth, bool atEnd) {
+// the last tab stop inside it and spaces after that; the end of the output.
+char16_t* WriteBlankRun(char16_t* out, long start, long width, long tabWidth, bool atEnd) {
     if (width == 1) {
-        out.push_back(tabWidth == 1 && !atEnd ? u'\t' : u' ');
-        return;
+        *out++ = tabWidth == 1 && !atEnd ? u'\t' : u' ';
+        return out;
     }
     const long end = start + width;
     long column = start;
-    while (NextTabStop(column, tabWidth) <= end) {
-        out.push_back(u'\t');
-        column = NextTabStop(column, tabWidth);
+    for (long stop = NextTabStop(column, tabWidth); stop <= end; stop = NextTabStop(column, tabWidth)) {
+        *out++ = u'\t';
+        column = stop;
     }
-    out.append(size_t(end - column), u' ');
+    return std::fill_n(out, end - column, u' ');
 }
 
+// The output is never longer than the text: a run of blanks becomes at most
+// as many characters as it had columns, and a tab in it covers at least one.
+// Runs of other characters are copied whole.
 std::u16string Entab(std::u16string_view text, long tabWidth, bool* changed) {
-    std::u16string out;
-    out.reserve(text.size());
+    std::u16string out(text.size(), u'\0');
+    char16_t* to = out.data();
+    const char16_t* at = text.data();
+    const char16_t* const end = at + text.size();
     long column = 0;
-    long pending = 0;  // columns of the run of blanks not yet written
-    for (char16_t c : text) {
-        if (c == u'\t' || c == u' ') {
-            const long next = c == u'\t' ? NextTabStop(column, tabWidth) : column + 1;
-            pending += next - column;
-            column = next;
+    while (at < end) {
+        const char16_t* run = at;
+        while (at < end && *at != u'\t' && *at != u' ' && *at != u'\n')
+            ++at;
+        to = std::copy(run, at, to);
+        column += long(at - run);
+        if (at == end)
+            break;
+        if (*at == u'\n') {
+            *to++ = *at++;
+            column = 0;
             continue;
         }
-        if (pending) {
-            WriteBlankRun(out, column - pending, pending, tabWidth, false);
-            *changed = true;
-            pending = 0;
-        }
-        out.push_back(c);
-        column = c == u'\n' ? 0 : column + 1;
-    }
-    if (pending) {
-        WriteBlankRun(out, column - pending, pending, tabWidth, true);
+        const long start = column;
+        for (; at < end && (*at == u'\t' || *at == u' '); ++at)
+            column = *at == u'\t' ? NextTabStop(column, tabWidth) : column + 1;
+        to = WriteBlankRun(to, start, column - start, tabWidth, at == end);
         *changed = true;
     }
+    out.resize(size_t(to - out.data()));
     return out;
 }
 
 std::u16string Detab(std::u16string_view text, long tabWidth, bool leadingOnly, bool* changed) {
-    std::u16string out;
-    out.reserve(text.size());
+    size_t tabs = 0;
+    for (char16_t c : text)
+        tabs += c == u'\t';
+    std::u16string out(text.size() + tabs * size_t(tabWidth - 1), u'\0');
+    char16_t* to = out.data();
+    const char16_t* at = text.data();
+    const char16_t* const end = at + text.size();
     long column = 0;
     bool leading = true;
-    for (char16_t c : text) {
-        if (c == u'\t' && (leading || !leadingOnly)) {
-            const long next = NextTabStop(column, tabWidth);
-            out.append(size_t(next - column), u' ');
-            column = next;
-            *changed = true;
-            continue;
-        }
-        out.push_back(c);
-        if (c == u'\n') {
-            column = 0;
-            leading = true;
-        } else {
-            ++column;
+    while (at < end) {
+        const char16_t* run = at;
+        while (at < end && *at != u'\t' && *at != u'\n')
+            ++at;
+        if (at > run) {
+            to = std::copy(run, at, to);
+            column += long(at - run);
             leading = false;
         }
+        if (at == end)
+            break;
+        if (*at == u'\n') {
+            *to++ = *at++;
+            column = 0;
+            leading = true;
+        } else if (leading || !leadingOnly) {
+            const long next = NextTabStop(column, tabWidth);
+            to = std::fill_n(to, next - column, u' ');
+            column = next;
+            *changed = true;
+            ++at;
+        } else {
+            *to++ = *at++;
+            ++column;
+        }
     }
+    out.resize(size_t(to - out.data()));
     return out;
 }
 
@@ -105,15 +126,10 @@ std::u16string NormalizeLineEndings(std::u16string_view text, bool* changed) {
     return out;
 }
 
-CFMutableStringRef CreateMutable(const std::u16string& units, OSErr* err) {
-    CFMutableStringRef result = CFStringCreateMutable(nullptr, 0);
-    if (!result) {
-        *err = memFullErr;
-        return nullptr;
-    }
-    CFStringAppendCharacters(result, reinterpret_cast<const UniChar*>(units.data()), CFIndex(units.size()));
+// The string takes the units over (no copy).
+CFMutableStringRef CreateMutable(std::u16string units, OSErr* err) {
     *err = noErr;
-    return result;
+    return new NSMutableString(std::move(units));
 }
 
 // The tab width of the text's view, else of its text; 0 for a string.

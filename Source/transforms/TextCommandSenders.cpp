@@ -8,16 +8,24 @@
 #include "foundation/CPrefManager.h"
 #include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
+#include "languages/CPlugInLanguageModule.h"
+#include "languages/XQLanguageMap.h"
+#include "Foundation/NSString.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEObjectSpecifier.h"
 #include "scripting/CAERecord.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextView.h"
 #include "textview/TextViewCommands.h"
+#include "transforms/CommentToggle.h"
 #include "transforms/EditingCores.h"
+#include "transforms/EducateQuotes.h"
 #include "transforms/HardWrap.h"
+#include "transforms/TextCommandDialogs.h"
 #include "transforms/TextViewCommandEvents.h"
 #include "windows/CWindow.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -39,9 +47,28 @@ bool SelectionIsEmpty(CTextView* view) {
     return start == end;
 }
 
-// The event with its direct object, handed to the recorder and then sent
-// without a reply; fill puts the parameters.
-OSErr SendTextCommand(AEEventID id, bool useSelection, CAEText* text, const std::function<void(CAERecord&)>& fill) {
+// The colouring runs Balance looks past: strings and comments, and the
+// kinds the run's language module lists as special for balancing.
+bool IsSkippedRunKind(OSType language, CFStringRef kind) {
+    static const char* const kKinds[] = {"com.orvane.xqlm.string",        "com.orvane.xqlm.block-comment",
+                                         "com.orvane.xqlm.line-comment",  "com.orvane.xqlm.comment",
+                                         "com.orvane.xqlm.single-string", "com.orvane.xqlm.double-string",
+                                         "com.orvane.xqlm.heredoc-string"};
+    const std::string name = CFStringGetUTF8(kind);
+    for (const char* skipped : kKinds)
+        if (name == skipped)
+            return true;
+    XQLanguageMap* languages = XQLanguageMap::sharedLanguageMap();
+    CPlugInLanguageModule* module = languages ? languages->moduleForCode(language) : nullptr;
+    return module && module->IsBalanceSpecialRunKind(NSStringFromCFString(kind));
+}
+
+bool PrefBool(CPrefManager* prefs, CFStringRef key) { return prefs && prefs->HasPref(key) && prefs->GetBoolean(key); }
+
+}  // namespace
+
+OSErr SendTextCommandEvent(AEEventID id, bool useSelection, CAEText* text,
+                           const std::function<void(CAERecord&)>& fill) {
     CAEDesc target;
     if (OSErr err = MakeTextCommandTarget(useSelection, text, target))
         return err;
@@ -59,48 +86,32 @@ OSErr SendTextCommand(AEEventID id, bool useSelection, CAEText* text, const std:
                   kAEDefaultTimeout, nullptr, nullptr);
 }
 
-// The colouring runs Balance looks past: strings and comments.
-bool IsSkippedRunKind(CFStringRef kind) {
-    static const char* const kKinds[] = {"com.orvane.xqlm.string",        "com.orvane.xqlm.block-comment",
-                                         "com.orvane.xqlm.line-comment",  "com.orvane.xqlm.comment",
-                                         "com.orvane.xqlm.single-string", "com.orvane.xqlm.double-string",
-                                         "com.orvane.xqlm.heredoc-string"};
-    const std::string name = CFStringGetUTF8(kind);
-    for (const char* skipped : kKinds)
-        if (name == skipped)
-            return true;
-    return false;
-}
-
-SmartPtr<CAEText> TextObjectOf(CTextView* view) {
+SmartPtr<CAEText> TextCommandTextObject(CTextView* view) {
     return CAEText::Create(view->GetTextStorage(), dynamic_cast<DocumentTextView*>(view), kAETextClassText, 1);
 }
 
-SInt16 PrefShort(CPrefManager* prefs, CFStringRef key, SInt16 byDefault) {
-    return prefs && prefs->HasPref(key) ? prefs->GetShort(key) : byDefault;
-}
-
-bool PrefBool(CPrefManager* prefs, CFStringRef key) { return prefs && prefs->HasPref(key) && prefs->GetBoolean(key); }
-
-}  // namespace
+bool TargetsSelection(CTextView* view) { return view && (!SelectionIsEmpty(view) || !SingleRange(view)); }
 
 OSErr MakeTextCommandTarget(bool useSelection, CAEText* text, CAEDesc& out) {
     if (!text)
         return paramErr;
     CAEObjectSpecifier specifier;
+    CTextView* view = ViewOf(text);
+    CWindow* window = view ? view->CView::GetWindow() : nullptr;
+    long start = 0, end = 0;
+    text->GetRange(&start, &end);
+    const bool wholeText = start == 0 && end >= long(text->GetStorage()->GetTextLength());
+    const bool ofWindow = (useSelection || wholeText) && window && window->MakeSpecifier(specifier, 0, nullptr, nullptr);
     if (useSelection) {
-        CTextView* view = ViewOf(text);
-        CWindow* window = view ? view->CView::GetWindow() : nullptr;
-        if (!window || !window->MakeSpecifier(specifier, 0, nullptr, nullptr))
+        if (!ofWindow)
             return errAENoSuchObject;
         specifier.SetProperty(kSelectionProperty);
-    } else if (!text->MakeSpecifier(specifier, 0, nullptr, nullptr)) {
-        // A text the document cannot name: the text of the window that shows it.
-        CTextView* view = ViewOf(text);
-        CWindow* window = view ? view->CView::GetWindow() : nullptr;
-        if (!window || !window->MakeSpecifier(specifier, 0, nullptr, nullptr))
-            return errAENoSuchObject;
+    } else if (ofWindow) {
+        // The whole text: the window's first text object (the document's
+        // text property would name a value, which takes no commands).
         specifier.SetKeyLong(kAETextClassText, formAbsolutePosition, 1);
+    } else if (!text->MakeSpecifier(specifier, 0, nullptr, nullptr)) {
+        return errAENoSuchObject;
     }
     specifier.ApplyCoercion();
     out.Adopt(*specifier.Ptr());
@@ -110,7 +121,7 @@ OSErr MakeTextCommandTarget(bool useSelection, CAEText* text, CAEDesc& out) {
 }
 
 OSErr SendShiftEvent(CAEText* text, bool bySpace, bool right) {
-    return SendTextCommand(kAEShiftLines, true, text, [&](CAERecord& event) {
+    return SendTextCommandEvent(kAEShiftLines, true, text, [&](CAERecord& event) {
         event.PutEnum(keyShiftDirection, right ? kShiftRight : kShiftLeft, 0);
         event.PutBoolean(keyShiftBySpace, bySpace, 0);
     });
@@ -118,22 +129,24 @@ OSErr SendShiftEvent(CAEText* text, bool bySpace, bool right) {
 
 OSErr SendRemoveLineBreaksEvent(CAEText* text) {
     CTextView* view = ViewOf(text);
-    return SendTextCommand(kAERemoveLineBreaks, SingleRange(view) && !SelectionIsEmpty(view), text, nullptr);
+    return SendTextCommandEvent(kAERemoveLineBreaks, SingleRange(view) && !SelectionIsEmpty(view), text, nullptr);
 }
 
 OSErr SendAddLineBreaksEvent(CAEText* text) {
     CTextView* view = ViewOf(text);
-    return SendTextCommand(kAEAddLineBreaks, SingleRange(view) && !SelectionIsEmpty(view), text, nullptr);
+    return SendTextCommandEvent(kAEAddLineBreaks, SingleRange(view) && !SelectionIsEmpty(view), text, nullptr);
 }
 
 OSErr SendRewrapEvent(CAEText* text, bool showDialog) {
-    if (showDialog)
-        return kRewrapDialogUnavailableErr;
     CTextView* view = ViewOf(text);
+    if (showDialog)
+        return view ? OSErr(RunRewrapDialog(view)) : OSErr(errAENoSuchObject);
     CPrefManager* prefs = CPrefManager::Shared();
-    const bool useSelection = view && (!SelectionIsEmpty(view) || !SingleRange(view));
-    return SendTextCommand(kAERewrap, useSelection, text, [&](CAERecord& event) {
-        event.PutSInt16(keyWrapWidth, PrefShort(prefs, CFSTR("Rewrap_CharacterWidth"), 72), 0);
+    // The width is stored in 32 bits and travels as a short: a wider one is the widest a short holds.
+    const CFStringRef widthKey = CFSTR("Rewrap_CharacterWidth");
+    const UInt32 width = prefs && prefs->HasPref(widthKey) ? prefs->GetUInt32(widthKey) : 72;
+    return SendTextCommandEvent(kAERewrap, TargetsSelection(view), text, [&](CAERecord& event) {
+        event.PutSInt16(keyWrapWidth, SInt16(std::min<UInt32>(width, 32767)), 0);
         if (PrefBool(prefs, CFSTR("Rewrap_RemoveSpaces"))) {
             event.PutBoolean(keyRemoveQuoteSpaces, true, 0);
             event.PutBoolean(keyLeaveTrailingQuoteSpace, PrefBool(prefs, CFSTR("Rewrap_LeaveTrailingSpace")), 0);
@@ -164,7 +177,7 @@ OSErr SendQuoteEvent(CAEText* text, OSType eventID, CFStringRef prefix) {
         }
         view->SetSelection(start, end, -1, true, false);
     }
-    return SendTextCommand(eventID, true, text, [&](CAERecord& event) {
+    return SendTextCommandEvent(eventID, true, text, [&](CAERecord& event) {
         if (eventID == kAEIncreaseQuoteLevel)
             event.PutCFString(keyQuoteString, prefix, 0);
     });
@@ -208,7 +221,7 @@ bool BalanceSelection(CTextView* view, bool includeDelimiters) {
         CFStringRef kind = nullptr;
         SInt32 start = 0, length = 0;
         if (!storage->GetRunAtOffset(SInt32(offset), &language, &kind, &start, &length) || !kind ||
-            !IsSkippedRunKind(kind))
+            !IsSkippedRunKind(language, kind))
             return false;
         *runStart = start;
         *runEnd = start + length;
@@ -231,7 +244,7 @@ OSErr SelectParagraph(CTextView* view) {
     long start = selStart, end = selEnd;
     if (!FindParagraphInText(CFStringGetU16(all.Get()), &start, &end))
         return noErr;
-    SmartPtr<CAEText> paragraph = TextObjectOf(view);
+    SmartPtr<CAEText> paragraph = TextCommandTextObject(view);
     if (!paragraph)
         return errAENoSuchObject;
     paragraph->SetRange(start, end);
@@ -260,9 +273,15 @@ int SendTextViewCommand(CTextView* view, UInt32 command) {
                     ShowErrorAlert(err);
             return noErr;
         }
+        case kCmdEducateQuotes: return SendQuotesEvent(view, kAEEducateQuotes);
+        case kCmdStraightenQuotes: return SendQuotesEvent(view, kAEStraightenQuotes);
+        case kCmdCommentLines:
+        case kCmdUncommentLines: return ToggleCommentSelection(view, command == kCmdCommentLines);
         default: break;
         }
-        SmartPtr<CAEText> text = TextObjectOf(view);
+        if (ObeysTextCommandDialog(command))
+            return ObeyTextCommandDialog(view, command);
+        SmartPtr<CAEText> text = TextCommandTextObject(view);
         if (!text)
             return errAENoSuchObject;
         switch (command) {
@@ -272,7 +291,6 @@ int SendTextViewCommand(CTextView* view, UInt32 command) {
         case kCmdShiftRightOneSpace:
             return SendShiftEvent(text.Get(), command == kCmdShiftLeftOneSpace || command == kCmdShiftRightOneSpace,
                                   command == kCmdShiftRight || command == kCmdShiftRightOneSpace);
-        case kCmdHardWrapDialog: return SendRewrapEvent(text.Get(), true);
         case kCmdRewrap: {
             SInt32 start = 0, end = 0;
             view->GetSelection(&start, &end);

@@ -7,22 +7,33 @@
 // 'misc'/'slct'. Main thread.
 
 #include "scripting/CAEDesc.h"
+#include "scripting/CAERecord.h"
 #include "transforms/TextCommandEvents.h"
 
-class CTextView;
+#include <functional>
 
-// The status Rewrap with its dialog answers while the program has no Rewrap dialog.
-constexpr OSErr kRewrapDialogUnavailableErr = unimpErr;
+class CTextView;
 
 // out := with useSelection the selection property ('sele') of the window that
 // shows the text, else the text object's own specifier.
 OSErr MakeTextCommandTarget(bool useSelection, CAEText* text, CAEDesc& out);
 
+// The event id of class 'Q*lt' aimed as MakeTextCommandTarget says, its
+// parameters put by fill (may be empty), handed to the recorder and sent to
+// the application without waiting for a reply.
+OSErr SendTextCommandEvent(AEEventID id, bool useSelection, CAEText* text,
+                           const std::function<void(CAERecord&)>& fill);
+// The whole text of the view as a text object ('ctxt' 1).
+SmartPtr<CAEText> TextCommandTextObject(CTextView* view);
+// The commands that work on the selection when it is not empty or has
+// several ranges, and on the whole text otherwise.
+bool TargetsSelection(CTextView* view);
+
 OSErr SendShiftEvent(CAEText* text, bool bySpace, bool right);
 OSErr SendRemoveLineBreaksEvent(CAEText* text);
 OSErr SendAddLineBreaksEvent(CAEText* text);
 // With showDialog false, 'Rwrp' with the saved Rewrap_* settings; with
-// showDialog true kRewrapDialogUnavailableErr.
+// showDialog true the Rewrap dialog on the text's view (TextCommandDialogs.h).
 OSErr SendRewrapEvent(CAEText* text, bool showDialog);
 // 'IQuo' (with prefix; paramErr without one), 'RQuo' or 'SQuo', after a
 // single-range selection has been extended to whole lines.
@@ -38,7 +49,8 @@ bool BalanceSelection(CTextView* view, bool includeDelimiters);
 // The paragraph around the selection selected through 'misc'/'slct'.
 OSErr SelectParagraph(CTextView* view);
 
-// The text view's commands 215, 302, 303, 304, 307-313, 323-326 and 332 (TextViewCommands.h).
+// The text view's commands 215, 302, 303, 304, 307-313, 323-326 and 332, and
+// those of the text-command dialogs (TextCommandDialogs.h); -1 for another.
 int SendTextViewCommand(CTextView* view, UInt32 command);
 // Installs SendTextViewCommand as the text view's sender.
 void InstallTextCommandSenders();

@@ -4,6 +4,11 @@
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/Menus.h"
+#include "foundation/ErrorAlerts.h"
+#include "foundation/Exception.h"
+#include "textengine/CTextStorage.h"
+#include "textview/CTextView.h"
+#include "transforms/TextCommandEvents.h"
 #include "windows/CWindow.h"
 
 namespace transformsettings {
@@ -218,8 +223,10 @@ void TextTransformDialogController::ControlEvent(XTNibDialog*, OSType signature,
 }
 
 void TextTransformDialogController::UpdateOKButton() {
-    if (XTNibDialog* dialog = GetDialog())
+    if (XTNibDialog* dialog = GetDialog()) {
         dialog->SetControlEnabled(kSignature, kOKID, ShouldEnableOKButton());
+        UpdateDependentControls(dialog);
+    }
 }
 
 OSStatus TextTransformDialogController::ModalDialogEnded(XTNibDialog*, HICommand* command) {
@@ -249,4 +256,30 @@ void TextTransformDialogController::Finish(const HICommand* command) {
                     ReadControl(binding, control);
     auto external = Adopt(CreateExternalized(fSettings.Get()));
     completion(external.Get());
+}
+
+OSStatus ShowTextCommandErrors(const std::function<void()>& body) {
+    const OSErr err = RunTextCommand(body);
+    if (err != noErr && err != userCanceledErr)
+        ShowErrorAlert(err);
+    return err;
+}
+
+OSStatus RunTextDialogForView(TextTransformDialogController* controller, CTextView* view, CFDictionaryRef settings,
+                              CFStringRef okTitle, TextDialogAction action) {
+    SmartPtr<CTextStorage> storage(view->GetTextStorage());
+    const OSStatus status =
+        controller->Run(view->CView::GetWindow(), settings, okTitle, true, [storage, action](CFDictionaryRef chosen) {
+            if (!chosen)
+                return;
+            ShowTextCommandErrors([&] {
+                CTextView* live = CTextView::FindLiveViewOfStorage(storage.Get());
+                if (!live)
+                    RaiseOSErr(CODE_LOCATION, errAENoSuchObject);
+                action(live, chosen);
+            });
+        });
+    if (status != noErr && status != userCanceledErr)
+        ShowErrorAlert(status);
+    return status;
 }

@@ -76,6 +76,9 @@ protected:
     virtual void OtherControlHit(SInt32 /*id*/, ControlRef /*control*/) {}
     // After the controls were filled, before the window shows.
     virtual OSStatus PrepareDialog(XTNibDialog* /*dialog*/) { return noErr; }
+    // After every change of the settings, beside the OK button: controls
+    // that depend on others enabled or not.
+    virtual void UpdateDependentControls(XTNibDialog* /*dialog*/) {}
 
     OSStatus SetUpDialog(XTNibDialog* dialog) override;
     OSStatus HandleCommand(XTNibDialog* dialog, HICommand* command) override;
@@ -96,6 +99,20 @@ private:
     std::optional<bool> fInteractive;
     Completion fCompletion;
 };
+
+class CTextView;
+
+// A menu command's dialog: the controller (made by new) as a sheet on the
+// view's window; on OK the action runs with a live view of the same text
+// (the view may have gone while the sheet was up: errAENoSuchObject), and
+// what it raises is shown with the error alert. A failure to show the
+// dialog is shown too and answered.
+using TextDialogAction = std::function<void(CTextView* view, CFDictionaryRef settings)>;
+OSStatus RunTextDialogForView(TextTransformDialogController* controller, CTextView* view, CFDictionaryRef settings,
+                              CFStringRef okTitle, TextDialogAction action);
+// Runs body and shows what it raised with the error alert (a cancel shows
+// nothing); the status.
+OSStatus ShowTextCommandErrors(const std::function<void()>& body);
 
 // Reading and writing a settings dictionary: a missing boolean reads false,
 // a missing number the default, a missing string null (or empty text).

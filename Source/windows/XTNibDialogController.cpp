@@ -54,8 +54,13 @@ void RememberFocusWindow() {
 void RestoreFocusWindow() {
     WindowRef window = gRememberedFocusWindow.Get();
     if (window && IsValidWindowPtr(window) && IsWindowVisible(window) && window == FrontDocumentWindow() &&
-        !HIWindowIsDocumentModalTarget(window, nullptr))
-        SetUserFocusWindow(window);
+        !HIWindowIsDocumentModalTarget(window, nullptr)) {
+        // The window is made active again and the focus follows the active
+        // window: an explicit focus would stay on it and keep the keys from
+        // a sheet that opens on it later.
+        SelectWindow(window);
+        SetUserFocusWindow(kUserFocusAuto);
+    }
     gRememberedFocusWindow = nullptr;
 }
 

@@ -731,30 +731,6 @@ void TypeIntoTextCommandField(SInt32 id, const std::string& text) {
 
 }  // namespace
 
-// The quote commands change the selection as it is, or the whole text
-// without one.
-TEST_F(DocumentCommands, QuoteCommandsWorkOnTheSelectionOrTheWholeText) {
-    struct Row {
-        UInt32 command;
-        const char* text;
-        SInt32 start, end;
-        const char* after;
-    } rows[] = {
-        {kCmdEducateQuotes, "say \"hi\" it's 'so'", 0, 0, "say \u201Chi\u201D it\u2019s \u2018so\u2019"},
-        {kCmdStraightenQuotes, "\u201Chi\u201D \u2018x\u2019", 0, 0, "\"hi\" 'x'"},
-        {kCmdEducateQuotes, "\"a\" \"b\"", 4, 7, "\"a\" \u201Cb\u201D"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.text);
-        CZendrelTextView* view = Open("text.txt", row.text);
-        view->SetSelection(row.start, row.end, -1, false, true);
-        EXPECT_EQ(Obey(row.command), noErr);
-        EXPECT_EQ(Text(view->GetTextStorage()), row.after);
-        EXPECT_EQ(view->Undo(), noErr);
-        EXPECT_EQ(Text(view->GetTextStorage()), row.text);
-    }
-}
-
 // The marker pop-up after the bar's six fixed items: a separator, then the
 // named markers in storage order, leading white space turned into the
 // indent; a name such as "-" is an item, not a separator. Choosing an item
@@ -990,6 +966,8 @@ TEST_F(DocumentCommands, ReplaceAllCommandsKeepToTheirPartOfTheText) {
         CZendrelTextView* view = Open("letters.txt", "a a a a\n");
         view->SetSelection(row.start, row.end, -1, false, true);
         EXPECT_EQ(Obey(row.command), noErr);
+        testsupport::RunMainLoopUntil([&] { return Text(view->GetTextStorage()) == row.after; },
+                                      std::chrono::seconds(3));
         EXPECT_EQ(Text(view->GetTextStorage()), row.after);
         EXPECT_EQ(view->Undo(), noErr);
         EXPECT_EQ(Text(view->GetTextStorage()), "a a a a\n");

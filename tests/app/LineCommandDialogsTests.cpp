@@ -28,6 +28,7 @@
 
 #include "../textview/TextViewTestSupport.h"
 #include "MenuTestSupport.h"
+#include "TransformDialogTestSupport.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
@@ -37,79 +38,9 @@
 #include <vector>
 
 using namespace testsupport;
+using namespace transformdialogtest;
 
 namespace {
-
-constexpr OSType kSignature = TextTransformDialogController::kSignature;
-
-CTolvarEditingWindow* FrontEditingWindow() { return dynamic_cast<CTolvarEditingWindow*>(GetFrontCommandWindow()); }
-
-std::string TextOf(CTextView* view) {
-    OSStatus err = noErr;
-    return apptest::UTF8(Adopt(view->GetTextStorage()->CopyText(&err)).Get());
-}
-
-ControlRef DialogControl(SInt32 id) {
-    const ControlID controlID = {kSignature, id};
-    ControlRef control = nullptr;
-    GetControlByID(GetUserFocusWindow(), &controlID, &control);
-    return control;
-}
-
-bool OKEnabled() {
-    ControlRef ok = DialogControl(TextTransformDialogController::kOKID);
-    return ok && IsControlEnabled(ok);
-}
-
-// One step of filling a dialog in.
-struct Step {
-    enum Kind { click, type, choose } kind;
-    SInt32 id;
-    std::string text;  // typed, or the pop-up's item (1-based) as digits
-};
-
-void Click(SInt32 id) {
-    ControlRef control = DialogControl(id);
-    ASSERT_NE(control, nullptr) << id;
-    textviewtest::ClickControl(control);
-}
-
-// Clicks into the field, deletes what it holds with the keys and types the text.
-void Type(SInt32 id, const std::string& text) {
-    Click(id);
-    WindowRef window = GetUserFocusWindow();
-    CFStringRef shown = nullptr;
-    GetControlData(DialogControl(id), 0, kControlEditTextCFStringTag, sizeof shown, &shown, nullptr);
-    const CFIndex length = shown ? CFStringGetLength(shown) : 0;
-    if (shown)
-        CFRelease(shown);
-    for (CFIndex i = 0; i < length; ++i) {
-        PlatformDeliverKeyCode(window, kVK_ForwardDelete, 0, 0);
-        PlatformDeliverKeyCode(window, kVK_Delete, 0, 0);
-    }
-    for (char c : text)
-        PlatformDeliverKey(window, UniChar(c), 0, true);
-    RunMainLoopFor(std::chrono::milliseconds(20));
-}
-
-// A click on the pop-up, the menu answered with the item.
-void Choose(SInt32 id, MenuItemIndex item) {
-    ContextualMenuChooser previous = SetContextualMenuChooser([&](MenuRef, Point, MenuID* menuID, MenuItemIndex* chosen) {
-        *menuID = 0;
-        *chosen = item;
-        return true;
-    });
-    Click(id);
-    SetContextualMenuChooser(std::move(previous));
-}
-
-void Perform(const Step& step) {
-    switch (step.kind) {
-    case Step::click: Click(step.id); break;
-    case Step::type: Type(step.id, step.text); break;
-    case Step::choose: Choose(step.id, MenuItemIndex(std::stoi(step.text))); break;
-    }
-}
 
 const char* const kLineCommandPrefs[] = {
     "SortLines_SortNumbersNumerically", "SortLines_IgnoreLeadingWhiteSpace", "SortLines_ReverseSort",
@@ -138,77 +69,9 @@ void ForgetLineCommandSettings() {
     }
 }
 
-class LineCommandDialogs : public ::testing::Test {
+class LineCommandDialogs : public TransformDialogTest {
 protected:
-    void SetUp() override {
-        folder = MakeTemporaryFolder("linecommanddialogs");
-        apptest::StartTestApplication(fApplication, "linecommanddialogs");
-        ASSERT_TRUE(fApplication);
-        ForgetLineCommandSettings();
-        previousRecorder = AESetRecorder([this](const AppleEvent& event) {
-            recorded.push_back(AEPrintDescToString(&event));
-            AEDesc copy{typeNull, nullptr};
-            AEDuplicateDesc(&event, &copy);
-            recordedEvents.push_back(copy);
-        });
-    }
-    void TearDown() override {
-        AESetRecorder(std::move(previousRecorder));
-        for (AEDesc& event : recordedEvents)
-            AEDisposeDesc(&event);
-        ForgetLineCommandSettings();
-        apptest::StopTestApplication(fApplication, std::chrono::milliseconds(300));
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    // The text view of a new editing window in front holding the text.
-    CTextView* Open(const std::string& contents) {
-        const std::string path = (folder / ("lines" + std::to_string(++opened) + ".txt")).string();
-        WriteFile(path, contents);
-        EXPECT_EQ(SendLaunchEventToSelf({path}), noErr);
-        RunMainLoopUntil([&] {
-            CTolvarEditingWindow* window = FrontEditingWindow();
-            return window && window->GetTextView() && TextOf(window->GetTextView()) == contents;
-        });
-        CTolvarEditingWindow* window = FrontEditingWindow();
-        return window ? window->GetTextView() : nullptr;
-    }
-    // The command through the view; the dialog, when one comes, filled in by the steps and
-    // answered with OK (button 0) or Cancel (1). Whether a dialog came.
-    bool Obey(CTextView* view, UInt32 command, const std::vector<Step>& steps, int button,
-              bool* okEnabledBefore = nullptr, bool* okEnabledAfter = nullptr) {
-        bool asked = false;
-        StModalResponder responder([&](const ModalQuestion&) {
-            asked = true;
-            if (okEnabledBefore)
-                *okEnabledBefore = OKEnabled();
-            for (const Step& step : steps)
-                Perform(step);
-            if (okEnabledAfter)
-                *okEnabledAfter = OKEnabled();
-            return button;
-        });
-        int result = -12345;
-        EXPECT_TRUE(view->ObeyCommand(command, &result)) << command;
-        EXPECT_EQ(result, noErr);
-        RunMainLoopUntil([&] { return !recorded.empty() || (asked && button == 1); }, std::chrono::seconds(3));
-        RunMainLoopFor(std::chrono::milliseconds(50));  // the queued event is handled
-        return asked;
-    }
-    std::string Recorded() {
-        std::string all;
-        for (const std::string& event : recorded)
-            all += event;
-        recorded.clear();
-        return all;
-    }
-
-    std::filesystem::path folder;
-    SmartPtr<CApplication> fApplication;
-    std::vector<std::string> recorded;
-    std::vector<AEDesc> recordedEvents;
-    AERecorder previousRecorder;
-    int opened = 0;
+    void ForgetSettings() override { ForgetLineCommandSettings(); }
 };
 
 }  // namespace

@@ -36,6 +36,11 @@ TEST(ChangeCase, EveryActionOverTheEdgeCases) {
         {"a.b", kCaseCapitalizeSentences, "A.b"},
         {"WHY?! no. \n\nyES: fine", kCaseCapitalizeSentences, "Why?! No. \n\nYes: fine"},
         {"stra\xC3\x9F" "e", kCaseUpper, "STRASSE"},
+        // ASCII beside other letters: the word with them mapped as a whole
+        // (a final sigma after ASCII letters), the rest as it stands.
+        {"ab stra\xC3\x9F" "e\tcd\nx", kCaseUpper, "AB STRASSE\tCD\nX"},
+        {"KO \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 AB\xCE\xA3 Q", kCaseLower,
+         "ko \xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 ab\xCF\x82 q"},
     };
     for (const Case& c : cases) {
         OSErr err = noErr;

@@ -186,12 +186,6 @@ TEST_F(TextCommandMenu, ARecordedCommandReplayedGivesTheSameText) {
     EXPECT_EQ(byMenu, "\t  x\n\t  y\n");
 }
 
-TEST_F(TextCommandMenu, RewrapWithTheDialogSaysItIsNotThereYet) {
-    SetText("a b c", 0, 0);
-    EXPECT_EQ(Obey(kCmdHardWrapDialog), kRewrapDialogUnavailableErr);
-    EXPECT_TRUE(recorded.events.empty());
-}
-
 }  // namespace
 
 namespace {

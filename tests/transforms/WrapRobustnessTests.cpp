@@ -11,6 +11,7 @@
 #include "transforms/HexDump.h"
 #include "transforms/QuoteLevels.h"
 #include "transforms/TextViewCommandEvents.h"
+#include "transforms/ZapGremlins.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,16 @@
 
 namespace {
 
-// A sheet whose user stops the work at the first look.
+// A sheet whose user stops the work at its stopAt-th look (0: never).
 class StoppingDisplay : public ProgressDisplay {
 public:
     static inline int looks = 0;
+    static inline int stopAt = 1;
     void setProgressTitle(NSString*) override {}
     void setProgressSubtitle(NSString*) override {}
     bool doProgress(long) override {
         ++looks;
-        return true;
+        return stopAt > 0 && looks >= stopAt;
     }
     void allowCancellation(bool) override {}
     void setCancelButtonToStopString() override {}
@@ -58,6 +60,44 @@ TEST(WrapRobustness, CancellingARewrapLeavesTheTextExactlyAsItWas) {
     EXPECT_GE(StoppingDisplay::looks, 1);
     EXPECT_EQ(document.Text(), text);
     EXPECT_EQ(document.UndoName(), "");
+}
+
+// Cancel at any moment of a long Zap Gremlins or Rewrap: the text exactly as
+// it was and no undo step; left to finish, one undo step under its name.
+TEST(WrapRobustness, CancelAtAnyMomentLeavesTheTextAndFinishingMakesOneUndoStep) {
+    const ProgressDisplayMaker previous = SetProgressDisplayMaker(&StoppingDisplay::Make);
+    std::string text;
+    for (int i = 0; i < 400000; ++i)
+        text += "> caf\xC3\xA9 line " + std::to_string(i % 1000) + "\n";
+    const auto nonASCII = [](CAERecord& event) { event.PutBoolean(keyZapNonASCII, true, 0); };
+    for (const bool zap : {true, false})
+        for (const int stopAt : {1, 2, 3, 0}) {
+            SCOPED_TRACE(std::string(zap ? "zap" : "rewrap") + " stopped at look " + std::to_string(stopAt));
+            StoppingDisplay::looks = 0;
+            StoppingDisplay::stopAt = stopAt;
+            transformtest::Document document(text);
+            OSErr status = noErr;
+            if (zap) {
+                status = document.Run(HandleZapGremlinsEvent, kAEZapGremlins, nonASCII).status;
+            } else {
+                RewrapOptions options;
+                options.width = 20;
+                options.paragraphFill = true;
+                status = RewrapText(document.WholeText(), 0, 0, options);
+            }
+            if (stopAt > 0 && StoppingDisplay::looks >= stopAt) {
+                EXPECT_EQ(status, userCanceledErr);
+                EXPECT_TRUE(document.Text() == text) << "the text changed";
+                EXPECT_EQ(document.Storage()->CountUndoSteps(), 0);
+            } else {
+                EXPECT_EQ(status, noErr);
+                EXPECT_TRUE(document.Text() != text) << "the text did not change";
+                EXPECT_EQ(document.Storage()->CountUndoSteps(), 1);
+                EXPECT_EQ(document.UndoName(), zap ? "Zap" : "Rewrap");
+            }
+        }
+    StoppingDisplay::stopAt = 1;
+    SetProgressDisplayMaker(previous);
 }
 
 TEST(WrapRobustness, AMillionLinesShiftQuoteAndRewrap) {
