@@ -276,7 +276,7 @@ void XQPreferenceModule::resetToDefaults() {
     retain();
     auto ended = [this](NSModalResponse answer) {
         if (answer == NSAlertFirstButtonReturn)
-            resetModuleDefaultsNow();
+            didConfirmReset();
         release();
     };
     if (window)

@@ -155,6 +155,9 @@ protected:
     virtual void viewDidLoad() {}
     // Resets the module's defaults without asking (the sheet's answer).
     void resetModuleDefaultsNow();
+    // The user chose "Restore Defaults" in the confirmation (default: the
+    // module's defaults reset).
+    virtual void didConfirmReset() { resetModuleDefaultsNow(); }
 
 private:
     const XQPreferenceModuleClass& fClass;

@@ -11,6 +11,7 @@
 #include "foundation/ObjectRef.h"
 #include "prefs/window/XQAppearancePreferenceModule.h"
 #include "prefs/window/XQFontWell.h"
+#include "prefs/window/XQTextColorsPreferenceModule.h"
 
 #include <algorithm>
 #include <functional>
@@ -341,11 +342,13 @@ void RegisterPreferenceModules() {
     XQPreferenceModule::registerModuleClass(XQFontPreferenceModule::EditorDefaultsClass());
     XQPreferenceModule::registerModuleClass(XQFontPreferenceModule::PrintingClass());
     XQPreferenceModule::registerInterface(NSSTR("XQApplicationPreferences"), ApplicationPane);
+    XQPreferenceModule::registerModuleClass(XQTextColorsPreferenceModule::Class());
+    XQPreferenceModule::registerInterface(NSSTR("XQTextColorsPreferences"), XQTextColorsPreferenceModule::BuildPane);
     XQPreferenceModule::registerInterface(NSSTR("XQAppearancePreferences"), AppearancePane);
     XQPreferenceModule::registerInterface(NSSTR("XQEditorDefaultsPreferences"), EditorDefaultsPane);
     XQPreferenceModule::registerInterface(NSSTR("XQPrintingPreferences"), PrintingPane);
     for (NSString* nameOnly :
          {NSSTR("XQEmptyPreferenceModule"), NSSTR("XQLanguagesPreferences"), NSSTR("XQMenusAndShortcutsPreferences"),
-          NSSTR("XQTextColorsPreferences"), NSSTR("XQTextEncodingsPreferences"), NSSTR("XQPreviewHelpersPreferences")})
+          NSSTR("XQTextEncodingsPreferences"), NSSTR("XQPreviewHelpersPreferences")})
         XQPreferenceModule::registerInterface(nameOnly, NamePane);
 }
