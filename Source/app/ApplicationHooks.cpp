@@ -1,3 +1,4 @@
+#include "app/MenuShortcutsPreferences.h"
 #include "app/ApplicationHooks.h"
 
 #include "CoreServices/LaunchServicesOpen.h"
@@ -337,6 +338,7 @@ void InstallApplicationHooks() {
     InstallTextCommandSenders();
     InstallFileServiceHooks();
     CTolvarMenuManager::Install(true);
+    InstallMenuShortcutsServices(true);
     InstallEditingWindowPresenters();
     InstallScriptServices();
     SetFindKeystrokeProvider(CopyCommandKeystrokeText);
@@ -381,6 +383,7 @@ void InstallApplicationHooks() {
 
 void RemoveApplicationHooks() {
     SetNewTextDocumentMaker(nullptr);
+    InstallMenuShortcutsServices(false);
     RemoveFileServiceHooks();
     RemoveEditingWindowPresenters();
     SetScriptOutputWriter(nullptr);

@@ -11,6 +11,7 @@
 #include "foundation/ObjectRef.h"
 #include "prefs/window/XQAppearancePreferenceModule.h"
 #include "prefs/window/XQFontWell.h"
+#include "prefs/window/XQMenusAndShortcutsPreferenceModule.h"
 #include "prefs/window/XQTextColorsPreferenceModule.h"
 
 #include <algorithm>
@@ -342,13 +343,16 @@ void RegisterPreferenceModules() {
     XQPreferenceModule::registerModuleClass(XQFontPreferenceModule::EditorDefaultsClass());
     XQPreferenceModule::registerModuleClass(XQFontPreferenceModule::PrintingClass());
     XQPreferenceModule::registerInterface(NSSTR("XQApplicationPreferences"), ApplicationPane);
+    XQPreferenceModule::registerModuleClass(XQMenusAndShortcutsPreferenceModule::Class());
+    XQPreferenceModule::registerInterface(NSSTR("XQMenusAndShortcutsPreferences"),
+                                          XQMenusAndShortcutsPreferenceModule::BuildPane);
     XQPreferenceModule::registerModuleClass(XQTextColorsPreferenceModule::Class());
     XQPreferenceModule::registerInterface(NSSTR("XQTextColorsPreferences"), XQTextColorsPreferenceModule::BuildPane);
     XQPreferenceModule::registerInterface(NSSTR("XQAppearancePreferences"), AppearancePane);
     XQPreferenceModule::registerInterface(NSSTR("XQEditorDefaultsPreferences"), EditorDefaultsPane);
     XQPreferenceModule::registerInterface(NSSTR("XQPrintingPreferences"), PrintingPane);
     for (NSString* nameOnly :
-         {NSSTR("XQEmptyPreferenceModule"), NSSTR("XQLanguagesPreferences"), NSSTR("XQMenusAndShortcutsPreferences"),
+         {NSSTR("XQEmptyPreferenceModule"), NSSTR("XQLanguagesPreferences"),
           NSSTR("XQTextEncodingsPreferences"), NSSTR("XQPreviewHelpersPreferences")})
         XQPreferenceModule::registerInterface(nameOnly, NamePane);
 }
