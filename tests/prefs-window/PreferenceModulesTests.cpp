@@ -216,3 +216,29 @@ TEST(PreferenceTransformers, ColourStringsAndFontsConvertBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored value of the wrong type is ignored at start-up: the factory value
+// applies (the view's tab width is the factory one), and a line is logged.
+TEST_F(PreferenceModulesTest, AStoredValueOfTheWrongTypeGivesWayToTheFactoryValue) {
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject(NSSTR("wide"), NSSTR("EditorDefaultTabWidth"));
+    NSMutableDictionary* notAFlag = NSMutableDictionary::dictionary();
+    notAFlag->setObject(NSSTR("x"), NSSTR("y"));
+    defaults->setObject(notAFlag, NSSTR("EditingWindowShowGutter"));
+    defaults->setBool(false, NSSTR("EditorAutoIndent"));  // the right type stays
+    XQPreferenceModule::registerDefaultsForAllModules();
+    EXPECT_EQ(defaults->objectForKey(NSSTR("EditorDefaultTabWidth")),
+              defaults->registeredObjectForKey(NSSTR("EditorDefaultTabWidth")));
+    EXPECT_EQ(defaults->objectForKey(NSSTR("EditingWindowShowGutter")),
+              defaults->registeredObjectForKey(NSSTR("EditingWindowShowGutter")));
+    EXPECT_FALSE(defaults->boolForKey(NSSTR("EditorAutoIndent")));
+    SInt16 tabWidth = 0;
+    CPrefManager::Shared()->GetTextDisplayFont('null', &tabWidth);
+    EXPECT_EQ(tabWidth, defaults->integerForKey(NSSTR("EditorDefaultTabWidth")));
+    EXPECT_GT(tabWidth, 1);
+    defaults->removeObjectForKey(NSSTR("EditorAutoIndent"));
+}
+
+}  // namespace
