@@ -357,7 +357,8 @@ void XQPreferenceModule::resetModuleDefaultsNow() {
 
 void XQPreferenceModule::showModuleHelp() {
     auto* book = dynamic_cast<NSString*>(NSBundle::mainBundle()->objectForInfoDictionaryKey(NSSTR("CFBundleHelpBookName")));
-    if (NSString* anchor = helpAnchorString(); anchor && book && AHGotoPage(book, nullptr, anchor) == noErr)
+    // The anchors of the panes are on the book's preferences page.
+    if (NSString* anchor = helpAnchorString(); anchor && book && AHGotoPage(book, NSSTR("preferences.html"), anchor) == noErr)
         return;
     AudioServicesPlayAlertSound(kSystemSoundID_UserPreferredAlert);
 }

@@ -242,3 +242,46 @@ TEST_F(PreferenceModulesTest, AStoredValueOfTheWrongTypeGivesWayToTheFactoryValu
 }
 
 }  // namespace
+
+#include "CoreFoundation/CFBundle.h"
+#include "CoreServices/LaunchServicesOpen.h"
+#include "Help/AppleHelp.h"
+
+namespace {
+
+std::vector<std::string>& OpenedURLs() {
+    static std::vector<std::string> opened;
+    return opened;
+}
+
+// Each pane's "?" opens the program's own help at the pane's anchor.
+TEST_F(PreferenceModulesTest, EachPanesHelpButtonOpensTheHelpPageAtItsAnchor) {
+    auto folder = Adopt(CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("Quillet Help"), nullptr, nullptr));
+    ASSERT_TRUE(folder);
+    char path[4096] = {};
+    ASSERT_TRUE(CFURLGetFileSystemRepresentation(folder, true, reinterpret_cast<UInt8*>(path), sizeof path));
+    ASSERT_EQ(AHRegisterHelpBookFolder(CFSTR("Quillet Help"), path), noErr);
+    PlatformSetURLOpener([](CFURLRef url, LSLaunchFlags) {
+        OpenedURLs().push_back(UTF8(CFURLGetString(url)));
+        return OSStatus(noErr);
+    });
+    const std::pair<const char*, const char*> panes[] = {{"XQEditorPreferences", "#editor-defaults"},
+                                                         {"XQTextColorsPreferences", "#text-colors"},
+                                                         {"XQMenusAndShortcutsPreferences", "#menus-and-shortcuts"}};
+    for (const auto& [identifier, anchor] : panes) {
+        OpenedURLs().clear();
+        XQPreferencesWindowController* controller = OpenOn(NSString::stringWithUTF8String(identifier));
+        NSView* help = nullptr;
+        for (NSView* each : controller->currentModule()->view()->subviews())
+            if (UTF8(each->identifier()) == "Help")
+                help = each;
+        ASSERT_NE(help, nullptr) << identifier;
+        Click(help);
+        ASSERT_EQ(OpenedURLs().size(), 1u) << identifier;
+        const std::string& url = OpenedURLs().front();
+        EXPECT_NE(url.find("preferences.html" + std::string(anchor)), std::string::npos) << url;
+    }
+    PlatformSetURLOpener(nullptr);
+}
+
+}  // namespace

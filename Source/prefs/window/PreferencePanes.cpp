@@ -186,6 +186,7 @@ public:
         button->setTarget(fModule);
         button->setAction([](NSObject* module, NSObject*) { static_cast<XQPreferenceModule*>(module)->resetToModuleDefaults(); });
         addSubview(button.Get());
+        AddModuleHelpButton(this, fModule, NSMakePoint(kMargin, fY));
         fY += 26;
     }
     void AddCentredName(NSString* name) {
@@ -333,6 +334,17 @@ NSView* ApplicationPane(XQPreferenceModule* module) {
 }
 
 }  // namespace
+
+void AddModuleHelpButton(NSView* pane, XQPreferenceModule* module, NSPoint origin) {
+    auto button = Adopt(new NSButton(NSMakeRect(origin.x, origin.y, 26, 26)));
+    button->setTitle(NSSTR("?"));
+    button->setIdentifier(NSSTR("Help"));
+    button->setBezelStyle(NSBezelStyleRounded);
+    button->cell()->setBordered(true);
+    button->setTarget(module);
+    button->setAction([](NSObject* target, NSObject*) { static_cast<XQPreferenceModule*>(target)->showModuleHelp(); });
+    pane->addSubview(button.Get());
+}
 
 void RegisterPreferenceModules() {
     static bool registered = false;

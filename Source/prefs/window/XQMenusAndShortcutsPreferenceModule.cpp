@@ -8,6 +8,7 @@
 #include "Dispatch/Dispatch.h"
 #include "Graphics/NSColor.h"
 #include "Graphics/NSFont.h"
+#include "prefs/window/PreferencePanes.h"
 
 #include <algorithm>
 
@@ -430,6 +431,7 @@ public:
             static_cast<XQPreferenceModule*>(target)->resetToModuleDefaults();
         });
         addSubview(restore.Get());
+        AddModuleHelpButton(this, module, NSMakePoint(20, 428));
         module->setViews(popUp.Get(), check.Get(), list.Get());
     }
     const char* className() const override { return "MenusPane"; }

@@ -497,6 +497,7 @@ public:
             static_cast<XQPreferenceModule*>(target)->resetToModuleDefaults();
         });
         addSubview(restore.Get());
+        AddModuleHelpButton(this, module, NSMakePoint(kMargin, bottom + 12));
         setFrame(NSMakeRect(0, 0, 640, bottom + 12 + 26 + kMargin));
     }
     const char* className() const override { return "TextColorsPane"; }
