@@ -1,4 +1,6 @@
 #include "app/MenuShortcutsPreferences.h"
+#include "app/SupportFolders.h"
+#include "prefs/window/XQSetupWindowController.h"
 #include "app/ApplicationHooks.h"
 
 #include "CoreServices/LaunchServicesOpen.h"
@@ -339,6 +341,7 @@ void InstallApplicationHooks() {
     InstallFileServiceHooks();
     CTolvarMenuManager::Install(true);
     InstallMenuShortcutsServices(true);
+    XQSetupEditor::setSupportFolderTest(IsSupportDataFolderAvailable);
     InstallEditingWindowPresenters();
     InstallScriptServices();
     SetFindKeystrokeProvider(CopyCommandKeystrokeText);

@@ -31,6 +31,7 @@
 #include "textview/CClipboardManager.h"
 #include "textview/CTextView.h"
 #include "windows/CWindow.h"
+#include "prefs/window/XQSetupWindowController.h"
 
 #include <filesystem>
 #include <system_error>
@@ -234,7 +235,15 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
             nullptr, target ? target->GetWindowRef() : nullptr, [](CFDictionaryRef, bool) {});
         return true;
     case kManageGrepPatternsCommand:
-        *status = OpenGrepPatternsForEditing();
+        // The patterns' editor of the setup window.
+        XQSetupWindowController::sharedSetupWindowController()->selectPatternsEditor();
+        *status = XQSetupWindowController::sharedSetupWindowController()->isPatternsEditorSelected()
+                      ? OSStatus(noErr)
+                      : OpenGrepPatternsForEditing();  // no editor: the list as a document
+        return true;
+    case FileFilterMenuHelper::kCommandManageFilters:
+        XQSetupWindowController::sharedSetupWindowController()->selectFiltersEditor();
+        *status = noErr;
         return true;
     case kFindSymbolCommand:
         LookUpReference(nullptr, false);
@@ -327,6 +336,7 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
     case kCompareCommand:
         return answer(CanCompareFrontDocuments());
     case kManageGrepPatternsCommand:
+    case FileFilterMenuHelper::kCommandManageFilters:
         return answer(IsSupportDataFolderAvailable());
     case 11357:
     case 11399:

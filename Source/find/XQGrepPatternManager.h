@@ -72,6 +72,12 @@ public:
     // pattern's identifier stays.
     OSStatus SetPatternAtIndex(size_t index, CFStringRef name, CFStringRef search, CFStringRef replace);
 
+    // paramErr for an index past the end.
+    OSStatus RemovePatternAtIndex(size_t index);
+    // The patterns at the indexes (ascending, each in the list) moved to the
+    // gap before `to` (0 ... count) in their order; paramErr for a bad index.
+    OSStatus MovePatterns(const std::vector<size_t>& indexes, size_t to);
+
     // Writes the list to the file: 0 or the write's error.
     OSStatus SavePatterns() const;
     // Whether a change waits for its save; the save done now (the program's end).

@@ -16,6 +16,7 @@
 #include "AppKit/NSWindow.h"
 #include "app/ApplicationHooks.h"
 #include "app/CMenuManager.h"
+#include "app/HiddenMenuItems.h"
 #include "app/MenuKeyTable.h"
 #include "app/SupportFolders.h"
 #include "foundation/CPrefManager.h"
@@ -51,6 +52,7 @@ protected:
         CMenuManager::Get()->SetModalState(true, false);
         RegisterPreferenceModules();
         XQPreferenceModule::registerDefaultsForAllModules();
+        ShowAllMenusAndCommands();  // nothing hidden by the tests before
         XQPreferencesWindowController::showPreferenceWindowWithActiveModule(NSSTR("XQMenusAndShortcutsPreferences"));
         controller = XQPreferencesWindowController::existingController();
         ASSERT_NE(controller, nullptr);

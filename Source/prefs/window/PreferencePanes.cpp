@@ -12,6 +12,7 @@
 #include "prefs/window/XQAppearancePreferenceModule.h"
 #include "prefs/window/XQFontWell.h"
 #include "prefs/window/XQMenusAndShortcutsPreferenceModule.h"
+#include "prefs/window/XQSetupListPanes.h"
 #include "prefs/window/XQTextColorsPreferenceModule.h"
 
 #include <algorithm>
@@ -351,6 +352,7 @@ void RegisterPreferenceModules() {
     if (registered)
         return;
     registered = true;
+    RegisterSetupEditors();
     XQPreferenceModule::registerModuleClass(XQAppearancePreferenceModule::Class());
     XQPreferenceModule::registerModuleClass(XQFontPreferenceModule::EditorDefaultsClass());
     XQPreferenceModule::registerModuleClass(XQFontPreferenceModule::PrintingClass());
