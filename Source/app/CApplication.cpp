@@ -87,6 +87,7 @@
 #include "find/SavedSourcesManager.h"
 #include "find/CFindManager.h"
 #include "find/XQGrepPatternManager.h"
+#include "remote/XQFTPBookmarkManager.h"
 #include "textview/CClipboardManager.h"
 #include "windows/AEWindowRange.h"
 #include "windows/CWindow.h"
@@ -381,6 +382,7 @@ void CApplication::Initialize() {
     InstallApplicationHooks();
     InitSupportFolders();
     XQGrepPatternManager::StartLoadingShared();  // read while the launch goes on
+    XQFTPBookmarkManager::sharedBookmarkManager();  // its list is read in the background
     FileFilterStorage::Initialize();  // a missing document is not the user's concern at start-up
     TellOfDamagedFileFilters();
     RegisterApplicationHelpBook();
@@ -514,6 +516,7 @@ void CApplication::Finalize() {
     FileFilterStorage::Terminate();
     ReleaseSavedSources();
     XQGrepPatternManager::SaveSharedPendingChanges();  // a change made just before quitting is kept
+    XQFTPBookmarkManager::finalize();
     RemoveApplicationHooks();
     DeleteRegisteredTemporaryFiles();  // the copies scripts ran from
     SetErrorAlertServices(ErrorAlertServices());
