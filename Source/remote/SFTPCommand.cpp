@@ -136,8 +136,8 @@ void SFTPCommand::TakeStandardError() {
     }
 }
 
-bool SFTPCommand::TimedOut(std::chrono::steady_clock::time_point lastMoved) const {
-    return fTimeOut > 0 && Clock::now() - lastMoved > std::chrono::duration<double>(fTimeOut);
+bool SFTPCommand::TimedOut(std::chrono::steady_clock::time_point began) const {
+    return fTimeOut > 0 && Clock::now() - began > std::chrono::duration<double>(fTimeOut);
 }
 
 bool SFTPCommand::ChildHasEnded() { return !fChild || fChild->HasEnded(); }
@@ -156,14 +156,16 @@ bool SFTPCommand::WaitFor(int descriptor, short events, int milliseconds) {
 }
 
 OSStatus SFTPCommand::WriteToChild(const char* data, size_t length) {
-    Clock::time_point lastMoved = Clock::now();
+    const Clock::time_point began = Clock::now();
     while (length > 0) {
         if (!fChild || !fChild->Input().IsOpen())
             return EndedStatus();
+        if (Stopped())
+            return userCanceledErr;
         if (!WaitFor(fChild->Input().Get(), POLLOUT, kWaitSliceMilliseconds)) {
             if (ChildHasEnded())
                 return EndedStatus();
-            if (TimedOut(lastMoved))
+            if (TimedOut(began))
                 return kSFTPTimedOutErr;
             continue;
         }
@@ -175,18 +177,19 @@ OSStatus SFTPCommand::WriteToChild(const char* data, size_t length) {
         }
         data += n;
         length -= size_t(n);
-        lastMoved = Clock::now();
     }
     return noErr;
 }
 
 OSStatus SFTPCommand::ReadFromChild(char* buffer, size_t length) {
-    Clock::time_point lastMoved = Clock::now();
+    const Clock::time_point began = Clock::now();
     while (length > 0) {
         if (!fChild || !fChild->Output().IsOpen())
             return EndedStatus();
+        if (Stopped())
+            return userCanceledErr;
         if (!WaitFor(fChild->Output().Get(), POLLIN, kWaitSliceMilliseconds)) {
-            if (TimedOut(lastMoved))
+            if (TimedOut(began))
                 return kSFTPTimedOutErr;
             continue;
         }
@@ -205,7 +208,6 @@ OSStatus SFTPCommand::ReadFromChild(char* buffer, size_t length) {
         }
         buffer += n;
         length -= size_t(n);
-        lastMoved = Clock::now();
     }
     return noErr;
 }

@@ -26,6 +26,7 @@
 #include "CoreFoundation/CFBase.h"
 #include "remote/SFTPPackets.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -65,8 +66,12 @@ public:
     OSStatus Start(const std::string& host, unsigned port, const std::string& user, const std::string& password);
     // Ends the child; 0 when there is none.
     void Terminate();
-    // Seconds without a byte moved before a read or write gives up; 0 or less: none.
+    // Seconds a read or write of one packet may take before it gives up
+    // (kSFTPTimedOutErr), however the bytes trickle in; 0 or less: none.
     void SetTimeOut(double seconds) { fTimeOut = seconds; }
+    // A flag that, once set (from any thread), ends the running read or write
+    // with userCanceledErr; the connection is not usable after that.
+    void SetStopFlag(const std::atomic<bool>* stop) { fStop = stop; }
 
     const SFTPTransport& Transport() const { return fTransport; }
     // Whether the child has ended (ssh gone: the connection is over).
@@ -88,12 +93,14 @@ private:
     bool WaitFor(int descriptor, short events, int milliseconds);
     void TakeStandardError();
     bool ChildHasEnded();
-    // Whether the time-out has passed since a byte last moved.
-    bool TimedOut(std::chrono::steady_clock::time_point lastMoved) const;
+    // Whether the time-out has passed since the read or write began.
+    bool TimedOut(std::chrono::steady_clock::time_point began) const;
+    bool Stopped() const { return fStop && fStop->load(); }
 
     std::unique_ptr<RunningChild> fChild;
     std::unique_ptr<SFTPAskPass> fAskPass;
     SFTPTransport fTransport;
     std::string fErrorText;
     double fTimeOut = -1.0;
+    const std::atomic<bool>* fStop = nullptr;
 };

@@ -32,7 +32,10 @@ protected:
     SmartPtr<CFTPClient> fClient;
 };
 
-TEST_F(FTPClient, DownloadsAndUploadsOverAReplacedFileThatKeepsItsPermissions) {
+// vsftpd refuses SITE CHMOD to anonymous users: the new file is renamed over
+// the old one all the same (never written in place), so it is whole at every
+// moment, and takes the server's own permissions.
+TEST_F(FTPClient, DownloadsAndUploadsOverAReplacedFileEvenWhereChmodIsRefused) {
     ASSERT_EQ(fClient->Connect("127.0.0.1", fServer.Port(), "", ""), noErr) << fClient->GetFailureText();
     std::string home;
     ASSERT_EQ(fClient->GetCurrentDirectory(&home, false), noErr);
@@ -45,7 +48,7 @@ TEST_F(FTPClient, DownloadsAndUploadsOverAReplacedFileThatKeepsItsPermissions) {
     EXPECT_EQ(testsupport::ReadFile(fServer.Root() / "pub" / "notes.txt"), "second version\n");
     struct stat info {};
     ASSERT_EQ(::stat((fServer.Root() / "pub" / "notes.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);  // the server's anon_umask
 
     ASSERT_EQ(fClient->PutFile(fLocal, "pub", "new.txt"), noErr) << fClient->GetFailureText();
     EXPECT_EQ(testsupport::ReadFile(fServer.Root() / "pub" / "new.txt"), "second version\n");
@@ -58,9 +61,21 @@ TEST_F(FTPClient, DownloadsAndUploadsOverAReplacedFileThatKeepsItsPermissions) {
     EXPECT_EQ(items[0].name, "notes.txt");
     EXPECT_EQ(items[0].kind, FTPItemRecord::kFile);
     EXPECT_EQ(items[0].size, 15);
-    EXPECT_EQ(items[0].permissions, 0640);
+    EXPECT_EQ(items[0].permissions, 0644);
     fClient->Disconnect();
     EXPECT_FALSE(fClient->IsConnected());
+}
+
+TEST_F(FTPClient, ADownloadPastTheLimitIsRefusedWithAMessage) {
+    testsupport::WriteFile(fServer.Root() / "pub" / "big.txt", std::string(100000, 'x'));
+    ASSERT_EQ(fClient->Connect("127.0.0.1", fServer.Port(), "", ""), noErr) << fClient->GetFailureText();
+    fClient->SetDownloadLimit(4096);
+    EXPECT_EQ(fClient->GetFile(fLocal, "", "pub/big.txt", -1), kFileTransferTooLargeErr);
+    EXPECT_NE(fClient->GetFailureText().find("larger than"), std::string::npos) << fClient->GetFailureText();
+    fClient->SetDownloadLimit(kDefaultDownloadLimit);
+    // The connection is opened again for the next operation.
+    ASSERT_EQ(fClient->GetFile(fLocal, "", "pub/notes.txt", -1), noErr) << fClient->GetFailureText();
+    EXPECT_EQ(testsupport::ReadFile(fLocal), "first version\n");
 }
 
 TEST_F(FTPClient, AWrongPathIsTheServersRefusalAndLineBreaksNeverReachIt) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -59,6 +60,77 @@ TEST_F(SFTPClient, DownloadsAndUploadsOverAReplacedFileThatKeepsItsPermissions) 
     ASSERT_EQ(items.size(), 2u);
     for (const FTPItemRecord& item : items)
         EXPECT_EQ(item.kind, FTPItemRecord::kFile);
+}
+
+// The partial uploads beside a file (".<name>.quillet-...").
+size_t LeftoversBeside(const std::filesystem::path& folder) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.path().filename().string().find(".quillet-") != std::string::npos;
+    return count;
+}
+
+// A server that cannot replace a file by renaming gets the old file moved
+// aside, the new one renamed and the old one removed: never a write in place.
+TEST(SFTPClientWithoutPosixRename, ReplacesTheFileWholeAndKeepsItsPermissions) {
+    if (!SSHServer::IsAvailable())
+        GTEST_SKIP() << "OpenSSH's sshd is not installed";
+    SSHServer server;
+    server.SetSFTPOptions("-P posix-rename");
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
+    StSSHConfig config(server.ClientConfig());
+    const std::filesystem::path files = testsupport::MakeTemporaryFolder("served");
+    testsupport::WriteFile(files / "notes.txt", "first version\n");
+    ::chmod((files / "notes.txt").c_str(), 0640);
+    SmartPtr<CSFTPClient> client = CSFTPClient::New();
+    ASSERT_EQ(client->Connect("127.0.0.1", server.Port(), server.User(), ""), noErr) << client->GetFailureText();
+    testsupport::WriteFile(files / "local.txt", "second version\n");
+    ASSERT_EQ(client->PutFile(files / "local.txt", files.string(), "notes.txt"), noErr) << client->GetFailureText();
+    EXPECT_EQ(testsupport::ReadFile(files / "notes.txt"), "second version\n");
+    struct stat info {};
+    ASSERT_EQ(::stat((files / "notes.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    ASSERT_EQ(client->PutFile(files / "local.txt", files.string(), "fresh.txt"), noErr);
+    EXPECT_EQ(testsupport::ReadFile(files / "fresh.txt"), "second version\n");
+    EXPECT_EQ(LeftoversBeside(files), 0u);
+}
+
+// Stopped half way (as a broken connection would end it), an upload leaves
+// the old file whole; its partial copy goes at the next connection.
+TEST_F(SFTPClient, AStoppedUploadLeavesTheOldFileWholeAndNoPartialCopy) {
+    StSSHConfig config(fServer.ClientConfig());
+    testsupport::WriteFile(fFiles / "notes.txt", "first version\n");
+    const std::filesystem::path big = testsupport::MakeTemporaryFolder("local") / "big.txt";
+    testsupport::WriteFile(big, "");
+    std::filesystem::resize_file(big, 200u << 20);
+    SmartPtr<CSFTPClient> client = CSFTPClient::New();
+    ASSERT_EQ(Connect(client.Get()), noErr) << client->GetFailureText();
+    std::thread stopper([&] {
+        while (client->BytesMoved() == 0)
+            std::this_thread::yield();
+        client->RequestStop();
+    });
+    const OSStatus status = client->PutFile(big, fFiles.string(), "notes.txt");
+    stopper.join();
+    EXPECT_EQ(status, userCanceledErr);
+    EXPECT_EQ(testsupport::ReadFile(fFiles / "notes.txt"), "first version\n");
+    client->ClearStop();
+    std::vector<FTPItemRecord> items;
+    ASSERT_EQ(client->ListDirectory(fFiles.string(), true, &items), noErr) << client->GetFailureText();
+    EXPECT_EQ(LeftoversBeside(fFiles), 0u);
+}
+
+TEST_F(SFTPClient, ADownloadPastTheLimitIsRefusedWithAMessage) {
+    StSSHConfig config(fServer.ClientConfig());
+    testsupport::WriteFile(fFiles / "big.txt", std::string(200000, 'x'));
+    testsupport::WriteFile(fFiles / "copy.txt", "");
+    SmartPtr<CSFTPClient> client = CSFTPClient::New();
+    ASSERT_EQ(Connect(client.Get()), noErr) << client->GetFailureText();
+    client->SetDownloadLimit(50000);
+    EXPECT_EQ(client->GetFile(fFiles / "copy.txt", fFiles.string(), "big.txt", -1), kFileTransferTooLargeErr);
+    EXPECT_NE(client->GetFailureText().find("larger than"), std::string::npos);
+    EXPECT_LE(std::filesystem::file_size(fFiles / "copy.txt"), 50000u + 32768u);
 }
 
 TEST_F(SFTPClient, CountsItsUsesAndAnswersTheHomeFolder) {

@@ -83,7 +83,7 @@ bool SSHServer::Start(std::string* why) {
                            "KbdInteractiveAuthentication no\n"
                            "UsePAM no\n"
                            "PermitRootLogin prohibit-password\n"
-                           "Subsystem sftp internal-sftp\n"
+                           "Subsystem sftp internal-sftp " + fSFTPOptions + "\n"
                            "LogLevel ERROR\n");
     // A daemon started by root separates its privileges into this folder.
     if (::getuid() == 0)

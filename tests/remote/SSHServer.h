@@ -20,6 +20,9 @@ public:
     ~SSHServer();
     // Starts the server; false (with the reason in *why) when it does not answer.
     bool Start(std::string* why);
+    // Options of the server's SFTP subsystem, given before Start ("-P posix-rename"
+    // refuses that request, as servers without the extension do).
+    void SetSFTPOptions(std::string options) { fSFTPOptions = std::move(options); }
 
     unsigned Port() const { return fPort; }
     const std::string& User() const { return fUser; }
@@ -38,6 +41,7 @@ private:
     std::filesystem::path fFolder;
     std::string fUser;
     unsigned fPort = 0;
+    std::string fSFTPOptions;
     std::unique_ptr<RunningChild> fDaemon;
 };
 
