@@ -463,6 +463,7 @@ void CApplication::RegisterKinds() {
     windowManager->RegisterDocumentType('TxtD', 'TxtW', true, MakeTextDocument);
     windowManager->RegisterDocumentType('GrpD', 'GrpW', false, NewProjectDocument);
     windowManager->RegisterDocumentType(kRemoteTextDocumentClass, 'TxtW', true, MakeRemoteTextDocument);
+    SetAutoSaveRemoteDocumentMaker(MakeRecoveredRemoteDocument);  // a recovered remote file keeps its server
     windowManager->RegisterWindowClass('GrpW', &CProjectWindow::New, 'TxtD');
     // Text documents open in editing windows, several in one.
     windowManager->RegisterWindowClass('TxtW', &CTolvarEditingWindow::New, 'TxtD');

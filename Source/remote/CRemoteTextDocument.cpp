@@ -1,5 +1,6 @@
 #include "remote/CRemoteTextDocument.h"
 
+#include "documents/AutoSaveRecovery.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 #include "scripting/CAERecord.h"
@@ -64,9 +65,35 @@ OSStatus CRemoteTextDocument::AfterWrite(AEFileRecord& file) {
     if (PathOfRecord(file) != fCopyPath)
         return noErr;
     fLastUploadFailed = true;
-    Upload();
+    try {
+        Upload();
+    } catch (...) {
+        // The copy holds what was written, by this document: recorded as
+        // such, a later save does not ask about "another application".
+        CZendrelTextDocument::DidWriteFile(file, false);
+        throw;
+    }
     fLastUploadFailed = false;
     return noErr;
+}
+
+CFPropertyListRef CRemoteTextDocument::CopyFileReferenceRecord(OSStatus* err) {
+    if (err)
+        *err = noErr;
+    return CFStringCreateWithUTF8(RemoteLocationDisplayURL(fLocation));
+}
+
+void CRemoteTextDocument::RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier) {
+    CZendrelTextDocument::RestoreFromAutoSaveRecord(record, identifier);
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(fCopyPath.c_str()), CFIndex(fCopyPath.size()), false));
+    AEFileRecord copy(const_cast<NSURL*>(url.Get()));
+    BindToFileRecord(&copy);
+    CDocument::DidWriteFile(copy, false);  // the new empty copy is this document's own file
+    auto display = Adopt(CFStringCreateWithUTF8(RemoteLocationDisplayURL(fLocation)));
+    SetDisplayPath(display.Get());
+    SetDirty(true);
+    SetModified(true);
 }
 
 DescType CRemoteTextDocument::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags,

@@ -123,6 +123,19 @@ SmartPtr<CDocument> MakeRemoteTextDocument() {
         CRemoteTextDocument::New(*gPending.location, gPending.transferrer, *gPending.copyPath).Get());
 }
 
+SmartPtr<CDocument> MakeRecoveredRemoteDocument(CFStringRef text) {
+    auto url = Adopt(text ? CFURLCreateWithString(nullptr, text, nullptr) : nullptr);
+    RemoteLocation location;
+    if (!url || RemoteLocationFromURL(url.Get(), &location) != noErr || location.FileName().empty())
+        return nullptr;
+    std::string copyPath;
+    if (MakeTemporaryFileForRemoteLocation(location, &copyPath) != noErr)
+        return nullptr;
+    location.password = PasswordForRemoteLocation(location);
+    SmartPtr<CFileTransferrer> transferrer = CFileTransferrer::Create(location.sftp);
+    return SmartPtr<CDocument>(CRemoteTextDocument::New(location, transferrer.Get(), copyPath).Get());
+}
+
 SmartPtr<CDocument> FindOpenDocumentForFTPURL(CFURLRef url) {
     RemoteLocation location;
     if (RemoteLocationFromURL(url, &location) != noErr)

@@ -25,5 +25,11 @@ SmartPtr<CDocument> OpenRemoteURLEvent(TAEServerEvent* event, CFURLRef url);
 // manager's registry; only OpenRemoteURLEvent has it make documents (null otherwise).
 SmartPtr<CDocument> MakeRemoteTextDocument();
 
+// The document a recovery copy of a remote file comes back in (for
+// SetAutoSaveRemoteDocumentMaker): bound to a new empty temporary copy and to
+// the URL's location (password from the keychain when saved); null for a URL
+// that names no server file.
+SmartPtr<CDocument> MakeRecoveredRemoteDocument(CFStringRef url);
+
 // The open remote document of the same server item as the URL, or null.
 SmartPtr<CDocument> FindOpenDocumentForFTPURL(CFURLRef url);

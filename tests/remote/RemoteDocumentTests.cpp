@@ -4,6 +4,9 @@
 #include "FTPServer.h"
 #include "SSHServer.h"
 
+#include "CoreFoundation/ModalAnswers.h"
+#include "documents/AutoSaveReopen.h"
+#include "documents/AutoSaveRecovery.h"
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
 #include "foundation/Exception.h"
@@ -114,6 +117,48 @@ TEST_F(RemoteDocument, AFailedUploadKeepsTheDocumentChangedAndItsCopy) {
     }
     EXPECT_TRUE(document->IsModified());
     EXPECT_EQ(testsupport::ReadFile(copy), "// edited\nint main(void) { return 0; }\n");
+
+    // The server is back: the next save goes through without asking whether
+    // another program changed the copy (it was this document's own write).
+    std::vector<std::string> asked;
+    ModalResponder previous = SetModalResponder([&](const ModalQuestion& question) {
+        asked.push_back(question.title);
+        return question.cancelButton;
+    });
+    std::filesystem::create_directories(fFiles);
+    Type(document.Get(), "// again\n");
+    EXPECT_EQ(document->SaveToFileRecord(nullptr), noErr);
+    SetModalResponder(previous);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(testsupport::ReadFile(fFiles / "hello.c"), "// again\n// edited\nint main(void) { return 0; }\n");
+    EXPECT_FALSE(document->IsModified());
+}
+
+// A recovery copy of a remote document names its server file, and comes
+// back bound to it: saving the recovered document uploads again.
+TEST_F(RemoteDocument, ARecoveredDocumentKeepsItsServerFile) {
+    StSSHConfig config(fServer.ClientConfig());
+    SetAutoSaveRemoteDocumentMaker(MakeRecoveredRemoteDocument);
+    SmartPtr<CDocument> document = Open((fFiles / "hello.c").string());
+    ASSERT_TRUE(document);
+    Type(document.Get(), "// unsaved\n");
+    ASSERT_EQ(document->AutoSave(), noErr);
+    NSURL* recovery = AutoSaveFileURLForDocumentID(document->GetIdentifier());
+    ASSERT_TRUE(recovery);
+    const std::filesystem::path kept = testsupport::MakeTemporaryFolder("recovery") / "copy.autosave";
+    std::filesystem::copy_file(_CFURLGetFileSystemPath((CFURLRef)recovery), kept);
+    fManager->CloseDocument(document.Get(), kAESaveOptionDontSave, nullptr);
+    document = nullptr;
+
+    testsupport::FileURL copy(kept);
+    SmartPtr<CDocument> recovered = ReopenAutoSaveRecoveryFile(copy);
+    SetAutoSaveRemoteDocumentMaker(nullptr);
+    auto* remote = dynamic_cast<CRemoteTextDocument*>(recovered.Get());
+    ASSERT_TRUE(remote) << "the recovered document lost its server";
+    EXPECT_EQ(remote->GetLocation().path, (fFiles / "hello.c").string());
+    EXPECT_TRUE(recovered->IsDirty());
+    ASSERT_EQ(recovered->SaveToFileRecord(nullptr), noErr);
+    EXPECT_EQ(testsupport::ReadFile(fFiles / "hello.c"), "// unsaved\nint main(void) { return 0; }\n");
 }
 
 TEST_F(RemoteDocument, AMissingFileAndARefusedLoginOpenNothing) {
