@@ -3,9 +3,11 @@
 #include "documents/AutoSaveRecovery.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
+#include "remote/RemoteTransfer.h"
 #include "scripting/CAERecord.h"
 
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,9 +56,19 @@ void CRemoteTextDocument::Upload() {
     CFileTransferClient* client = fTransferrer ? fTransferrer->GetClient() : nullptr;
     if (!client)
         RaiseOSErr(CODE_LOCATION, paramErr);
-    if (!client->IsConnected())
-        client->ThrowError(fTransferrer->Connect(fLocation.host, fLocation.port, fLocation.user, fLocation.password));
-    client->ThrowError(client->PutFile(fCopyPath, fLocation.FolderPath(), fLocation.FileName()));
+    // The connection and the upload run on a worker while the program goes on (with Stop).
+    const std::string title = "Saving \u201C" + fLocation.FileName() + "\u201D to " + fLocation.host;
+    SmartPtr<CFileTransferrer> transferrer = fTransferrer;
+    const RemoteLocation location = fLocation;
+    const std::string copyPath = fCopyPath;
+    struct stat info {};
+    const int64_t size = ::stat(copyPath.c_str(), &info) == 0 ? int64_t(info.st_size) : 0;
+    client->ThrowError(RunRemoteOperation(client, title, size, [&]() -> OSStatus {
+        if (!client->IsConnected())
+            if (OSStatus err = transferrer->Connect(location.host, location.port, location.user, location.password))
+                return err;
+        return client->PutFile(copyPath, location.FolderPath(), location.FileName());
+    }));
 }
 
 OSStatus CRemoteTextDocument::AfterWrite(AEFileRecord& file) {

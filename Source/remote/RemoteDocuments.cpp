@@ -4,6 +4,7 @@
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 #include "remote/CRemoteTextDocument.h"
+#include "remote/RemoteTransfer.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "windows/CWindow.h"
@@ -67,12 +68,19 @@ SmartPtr<CDocument> FindOpenDocumentForLocation(const RemoteLocation& location) 
 
 // Connects and fetches the file into a new temporary copy (*copyPath); a
 // failure raises with the server's words and leaves no copy.
+// The network work runs on a worker while the program goes on (with Stop).
 void DownloadCopy(CFileTransferrer& transferrer, const RemoteLocation& location, std::string* copyPath) {
     CFileTransferClient* client = transferrer.GetClient();
-    client->ThrowError(transferrer.Connect(location.host, location.port, location.user, location.password));
     if (OSStatus err = MakeTemporaryFileForRemoteLocation(location, copyPath))
         RaiseOSErr(CODE_LOCATION, err);
-    if (OSStatus err = client->GetFile(*copyPath, location.FolderPath(), location.FileName(), -1)) {
+    const std::string title = "Opening \u201C" + location.FileName() + "\u201D from " + location.host;
+    const std::string copy = *copyPath;
+    const OSStatus err = RunRemoteOperation(client, title, 0, [&]() -> OSStatus {
+        if (OSStatus connected = transferrer.Connect(location.host, location.port, location.user, location.password))
+            return connected;
+        return client->GetFile(copy, location.FolderPath(), location.FileName(), -1);
+    });
+    if (err) {
         ::unlink(copyPath->c_str());
         client->ThrowError(err);
     }

@@ -15,6 +15,9 @@
 #include "remote/CRemoteTextDocument.h"
 #include "remote/CSFTPClient.h"
 #include "remote/RemoteDocuments.h"
+#include "remote/RemoteTransfer.h"
+#include "windows/XQProgressController.h"
+#include "AppKit/ProgressPanel.h"
 #include "remote/SFTPCommand.h"
 #include "scripting/CAERecord.h"
 
@@ -132,6 +135,39 @@ TEST_F(RemoteDocument, AFailedUploadKeepsTheDocumentChangedAndItsCopy) {
     EXPECT_TRUE(asked.empty()) << asked.front();
     EXPECT_EQ(testsupport::ReadFile(fFiles / "hello.c"), "// again\n// edited\nint main(void) { return 0; }\n");
     EXPECT_FALSE(document->IsModified());
+}
+
+// The download runs on a worker while the main loop goes on; the progress
+// window's Stop, clicked once bytes have come, ends it and opens nothing.
+TEST_F(RemoteDocument, StopEndsA100MegabyteDownloadAndOpensNothing) {
+    StSSHConfig config(fServer.ClientConfig());
+    XQProgressController::setDisplayDelay(0);
+    testsupport::WriteFile(fFiles / "big.txt", "");
+    std::filesystem::resize_file(fFiles / "big.txt", 100u << 20);
+    bool clicked = false, loopRan = false;
+    std::function<void()> watch = [&] {
+        loopRan = true;
+        XQProgressController* progress = CurrentRemoteOperationProgress();
+        if (progress && progress->progressBarCurrentValue() > 0) {
+            progress->progressPanel().ClickCancelButton();
+            clicked = true;
+        } else {
+            testsupport::Later(0.01, watch);
+        }
+    };
+    testsupport::Later(0.01, watch);
+    try {
+        Open((fFiles / "big.txt").string());
+        ADD_FAILURE() << "the download was not stopped";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetOSStatus(), userCanceledErr);
+    }
+    XQProgressController::setDisplayDelay(2);
+    EXPECT_TRUE(loopRan) << "the main loop waited for the network";
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(fManager->CountDocuments(typeWildCard), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FTPTemporaryFolder()))
+        EXPECT_NE(entry.path().filename().string().rfind("big", 0), 0u) << "the stopped download left its copy";
 }
 
 // A recovery copy of a remote document names its server file, and comes
