@@ -1,6 +1,11 @@
 #include "remote/CSFTPClient.h"
 
+#include "CoreFoundation/ModalAnswers.h"
 #include "CoreServices/FileErrors.h"
+#include "Dispatch/Dispatch.h"
+#include "Foundation/NSURL.h"
+#include "foundation/KeychainPasswords.h"
+#include "scripting/ProcessUtilities.h"
 #include "Posix/StFileDescriptor.h"
 #include "foundation/CPrefManager.h"
 #include "remote/RandomNames.h"
@@ -12,6 +17,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
+#include <regex>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +48,46 @@ StFileDescriptor OpenLocalFile(const std::string& path, int flags) {
 }
 
 OSStatus ErrnoStatus() { return kPOSIXErrorStatusBase + errno; }
+
+// ssh refused a changed host key: the user may open the known_hosts file at
+// the offending line (ssh's "Offending ... key in <file>:<line>") to mend it.
+// Asked on the main thread, without holding up the connection's thread.
+void OfferToEditKnownHosts(const std::string& errorText) {
+    std::smatch found;
+    static const std::regex offending("Offending.*? key in (.+):(\\d+)", std::regex::icase);
+    std::string path;
+    SInt32 line = 0;
+    if (std::regex_search(errorText, found, offending)) {
+        path = found[1].str();
+        line = SInt32(std::atoi(found[2].str().c_str()));
+    }
+    dispatch_async(dispatch_get_main_queue(), [path, line] {
+        ModalQuestion question;
+        question.title = "Host key verification failed";
+        question.informativeText =
+            "The host key has changed for the remote host. Do you want to edit the \u201Cknown_hosts\u201D file now?";
+        question.buttons = {"Edit", "Cancel"};
+        question.cancelButton = 1;
+        if (AskModalQuestion(question) != 0 || path.empty())
+            return;
+        auto text = Adopt(CFStringCreateWithUTF8(path));
+        NSURL* file = NSURL::fileURLWithPath(const_cast<NSString*>(text.Get()), false);
+        NSArray* files = file ? NSArray::arrayWithObject(file) : nullptr;
+        if (files)
+            SendOpenDocumentsEventToSelf(files, false, line);
+    });
+}
+
+// Keeps a password the user typed for the account in the keychain, once the login worked.
+void StoreTypedPassword(const std::string& host, const std::string& user, unsigned port, const std::string& typed) {
+    if (typed.empty() || user.empty())
+        return;
+    auto server = Adopt(CFStringCreateWithUTF8(host));
+    auto account = Adopt(CFStringCreateWithUTF8(user));
+    auto password = Adopt(CFStringCreateWithUTF8(typed));
+    if (server && account && password)
+        SetInternetPassword(server.Get(), account.Get(), UInt16(port), kSecProtocolTypeSSH, password.Get());
+}
 
 }  // namespace
 
@@ -82,6 +128,8 @@ OSStatus CSFTPClient::Checked(int result) {
     const OSStatus status = StatusForProtocolResult(result);
     if (status == kSFTPConnectionLostErr || status == kSFTPHostKeyChangedErr || status == userCanceledErr) {
         const std::string words = fCommand ? LastWords(fCommand->GetErrorText()) : std::string();
+        if (status == kSFTPHostKeyChangedErr && fCommand)
+            OfferToEditKnownHosts(fCommand->GetErrorText());
         SetFailureText(words.empty() ? std::string() : "The SFTP connection to " + fHost + " ended: " + words);
         // The next operation opens the connection again.
         fProtocol.reset();
@@ -112,6 +160,11 @@ OSStatus CSFTPClient::Connect(const std::string& host, unsigned port, const std:
     }
     fRememberedDirectory = fProtocol->GetWorkingDirectory();
     fUseCount = 1;
+    const std::string typed = fCommand->TypedPassword();
+    if (!typed.empty()) {
+        fPassword = typed;  // for opening the connection again
+        StoreTypedPassword(fHost, fUser, fPort, typed);
+    }
     return noErr;
 }
 

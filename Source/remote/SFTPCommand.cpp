@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <poll.h>
+#include <utility>
 #include <cstring>
 #include <string.h>
 #include <strings.h>
@@ -110,7 +111,11 @@ void SFTPCommand::Terminate() {
     fChild.reset();
 }
 
+std::string SFTPCommand::TypedPassword() const { return fAskPass ? fAskPass->TypedPassword() : std::string(); }
+
 OSStatus SFTPCommand::EndedStatus() const {
+    if (fAskPass && fAskPass->WasCancelled())
+        return userCanceledErr;
     // A question refused for want of an answer is a failed login, not a
     // cancel: ssh's own words say what went wrong.
     if (ContainsIgnoringCase(fErrorText, "REMOTE HOST IDENTIFICATION HAS CHANGED") &&
@@ -150,14 +155,18 @@ bool SFTPCommand::WaitFor(int descriptor, short events, int milliseconds) {
         return false;
     if (fds[1].revents)
         TakeStandardError();
-    if (fds[2].revents & POLLIN)
+    if (fds[2].revents & POLLIN) {
         fAskPass->AnswerOneQuestion();
+        fAnsweredQuestion = true;
+    }
     return fds[0].revents != 0;
 }
 
 OSStatus SFTPCommand::WriteToChild(const char* data, size_t length) {
-    const Clock::time_point began = Clock::now();
+    Clock::time_point began = Clock::now();
     while (length > 0) {
+        if (std::exchange(fAnsweredQuestion, false))
+            began = Clock::now();
         if (!fChild || !fChild->Input().IsOpen())
             return EndedStatus();
         if (Stopped())
@@ -182,8 +191,10 @@ OSStatus SFTPCommand::WriteToChild(const char* data, size_t length) {
 }
 
 OSStatus SFTPCommand::ReadFromChild(char* buffer, size_t length) {
-    const Clock::time_point began = Clock::now();
+    Clock::time_point began = Clock::now();
     while (length > 0) {
+        if (std::exchange(fAnsweredQuestion, false))
+            began = Clock::now();
         if (!fChild || !fChild->Output().IsOpen())
             return EndedStatus();
         if (Stopped())

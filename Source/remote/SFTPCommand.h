@@ -76,11 +76,14 @@ public:
     const SFTPTransport& Transport() const { return fTransport; }
     // Whether the child has ended (ssh gone: the connection is over).
     bool HasEnded() { return ChildHasEnded(); }
+    // The password the user typed for this account, when asked (empty otherwise).
+    std::string TypedPassword() const;
     // What the child wrote to standard error so far.
     const std::string& GetErrorText() const { return fErrorText; }
     // The status of an ended child: kSFTPHostKeyChangedErr for a changed
     // host key, else kSFTPConnectionLostErr (also when a question of ssh was
-    // refused: nobody cancelled, the login failed).
+    // refused: nobody cancelled, the login failed), userCanceledErr when the
+    // user cancelled one of ssh's questions.
     OSStatus EndedStatus() const;
 
 private:
@@ -103,4 +106,5 @@ private:
     std::string fErrorText;
     double fTimeOut = -1.0;
     const std::atomic<bool>* fStop = nullptr;
+    bool fAnsweredQuestion = false;  // the time the user took does not count against the time-out
 };

@@ -5,10 +5,14 @@
 #include "remote/CSFTPClient.h"
 #include "remote/SFTPCommand.h"
 
+#include "AppKit/PasswordEntry.h"
+#include "CoreFoundation/ModalAnswers.h"
+
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <sys/stat.h>
 
@@ -169,19 +173,68 @@ TEST_F(SFTPClient, ARefusedLoginEndsTheConnectionWithSshsWords) {
 
 TEST_F(SFTPClient, AChangedHostKeyIsRefused) {
     StSSHConfig config(fServer.WrongHostKeyConfig());
+    std::vector<ModalQuestion> asked;
+    ModalResponder previous = SetModalResponder([&](const ModalQuestion& question) {
+        asked.push_back(question);
+        return question.cancelButton;
+    });
     SmartPtr<CSFTPClient> client = CSFTPClient::New();
     EXPECT_EQ(Connect(client.Get()), kSFTPHostKeyChangedErr) << client->GetFailureText();
+    // The user is offered the known_hosts file to mend.
+    EXPECT_TRUE(testsupport::RunMainLoopUntil([&] { return !asked.empty(); }));
+    SetModalResponder(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Host key verification failed");
+    EXPECT_EQ(asked[0].buttons.front(), "Edit");
 }
 
-TEST_F(SFTPClient, AnUnknownHostKeyIsNeverAcceptedUnasked) {
-    // ssh asks the askpass helper whether to go on; the connection refuses.
+// ssh asks the askpass helper whether to go on; the question, with the key's
+// fingerprint, reaches the user, and only an OK accepts the key.
+TEST_F(SFTPClient, AnUnknownHostKeyIsAcceptedOnlyWhenTheUserSaysSo) {
     ::setenv("QUILLET_HELPERS_DIR", QL_ASKPASS_HELPER_DIR, 1);
     StSSHConfig config(fServer.UnknownHostConfig());
-    SmartPtr<CSFTPClient> client = CSFTPClient::New();
-    EXPECT_EQ(Connect(client.Get()), kSFTPConnectionLostErr);
-    EXPECT_NE(client->GetFailureText().find("Host key verification failed"), std::string::npos)
-        << client->GetFailureText();
-    EXPECT_EQ(testsupport::ReadFile(fServer.Folder() / "no_known_hosts"), "");
+    for (const int answer : {-1, 1, 0}) {  // nobody there, Cancel, OK
+        std::vector<ModalQuestion> asked;
+        ModalResponder previous = SetModalResponder([&](const ModalQuestion& question) {
+            asked.push_back(question);
+            return answer;
+        });
+        SmartPtr<CSFTPClient> client = CSFTPClient::New();
+        const OSStatus status = Connect(client.Get());
+        SetModalResponder(previous);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].title, "Continue Connecting?");
+        EXPECT_NE(asked[0].informativeText.find("SHA256:"), std::string::npos) << asked[0].informativeText;
+        if (answer == 0) {
+            EXPECT_EQ(status, noErr) << client->GetFailureText();
+            EXPECT_NE(testsupport::ReadFile(fServer.Folder() / "no_known_hosts"), "");
+        } else {
+            EXPECT_EQ(status, userCanceledErr);
+            EXPECT_EQ(testsupport::ReadFile(fServer.Folder() / "no_known_hosts"), "");
+        }
+    }
+    ::unsetenv("QUILLET_HELPERS_DIR");
+}
+
+// ssh's question for the key's passphrase reaches the password dialog; a
+// cancelled dialog ends the connection as cancelled.
+TEST_F(SFTPClient, APassphraseQuestionReachesThePasswordDialog) {
+    ::setenv("QUILLET_HELPERS_DIR", QL_ASKPASS_HELPER_DIR, 1);
+    StSSHConfig config(fServer.LockedKeyConfig());
+    for (const bool typed : {false, true}) {
+        std::vector<std::string> prompts;
+        StPasswordResponder responder([&](const PasswordQuestion& question) -> std::optional<std::string> {
+            prompts.push_back(question.prompt);
+            if (!typed)
+                return std::nullopt;
+            return std::string(SSHServer::kKeyPassphrase);
+        });
+        SmartPtr<CSFTPClient> client = CSFTPClient::New();
+        const OSStatus status = Connect(client.Get());
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_NE(prompts[0].find("passphrase"), std::string::npos) << prompts[0];
+        EXPECT_EQ(status, typed ? noErr : userCanceledErr) << client->GetFailureText();
+    }
     ::unsetenv("QUILLET_HELPERS_DIR");
 }
 
