@@ -46,8 +46,6 @@ int MillisecondsLeft(Clock::time_point deadline) {
 }
 
 constexpr int kWaitSliceMilliseconds = 100;
-// The most a reply may hold, all its lines together.
-constexpr size_t kMaximumReplyBytes = 64u << 10;
 
 // Waits for the descriptor to be ready; false at the deadline or once the
 // stop flag (when given) is set.
@@ -98,8 +96,9 @@ StFileDescriptor ConnectToHost(const std::string& host, unsigned port, double ti
     return socket;
 }
 
-// The port of a "229 ... (|||port|)" or "227 ... (h1,h2,h3,h4,p1,p2)" reply; 0 when there is none.
-unsigned PassivePort(int code, const std::string& text) {
+}  // namespace
+
+unsigned FTPPassivePort(int code, const std::string& text) {
     const size_t open = text.find('(');
     if (open == std::string::npos)
         return 0;
@@ -107,18 +106,23 @@ unsigned PassivePort(int code, const std::string& text) {
     if (code == 229) {
         const size_t end = inside.rfind('|');
         const size_t start = end == std::string::npos || end == 0 ? std::string::npos : inside.rfind('|', end - 1);
-        return start == std::string::npos ? 0 : unsigned(std::atoi(inside.substr(start + 1, end - start - 1).c_str()));
+        if (start == std::string::npos)
+            return 0;
+        const long port = std::strtol(inside.substr(start + 1, end - start - 1).c_str(), nullptr, 10);
+        return port > 0 && port < 65536 ? unsigned(port) : 0;
     }
     std::vector<int> numbers;
     std::stringstream in(inside);
     std::string part;
     while (std::getline(in, part, ','))
         numbers.push_back(std::atoi(part.c_str()));
-    return numbers.size() == 6 ? unsigned(numbers[4] * 256 + numbers[5]) : 0;
+    if (numbers.size() != 6)
+        return 0;
+    const int port = numbers[4] * 256 + numbers[5];
+    return numbers[4] >= 0 && numbers[4] < 256 && numbers[5] >= 0 && numbers[5] < 256 && port > 0 ? unsigned(port) : 0;
 }
 
-// The quoted directory of a "257" reply.
-std::string QuotedDirectory(const std::string& text) {
+std::string FTPQuotedDirectory(const std::string& text) {
     const size_t open = text.find('"');
     if (open == std::string::npos)
         return {};
@@ -136,6 +140,8 @@ std::string QuotedDirectory(const std::string& text) {
     }
     return directory;
 }
+
+namespace {
 
 uint16_t ModeFromListing(const std::string& field) {
     if (field.size() < 10)
@@ -295,34 +301,49 @@ OSStatus CFTPClient::ReadLine(std::string* line, Clock::time_point deadline) {
 }
 
 OSStatus CFTPClient::TooLongReply() {
+    if (!fControl.IsOpen())
+        return kFileTransferTooLargeErr;
     const OSStatus status = TooLarge("a reply");
     fControl.Reset();  // the rest of it is never read
     fPending.clear();
     return status;
 }
 
-// The whole reply, all its lines, within one time-out: a server that
-// trickles lines out cannot hold the client longer than that.
-OSStatus CFTPClient::ReadReply(Reply* reply) {
-    const auto deadline = Deadline();
+OSStatus ReadFTPReply(const std::function<OSStatus(std::string* line)>& nextLine, FTPReply* reply) {
     std::string line;
-    if (OSStatus err = ReadLine(&line, deadline))
+    if (OSStatus err = nextLine(&line))
         return err;
-    if (line.size() < 3 || !std::isdigit(uint8_t(line[0])))
-        return Lost();
+    if (line.size() < 3 || !std::isdigit(uint8_t(line[0])) || !std::isdigit(uint8_t(line[1])) ||
+        !std::isdigit(uint8_t(line[2])))
+        return kFTPConnectionLostErr;
     reply->code = std::atoi(line.substr(0, 3).c_str());
     reply->text = line;
     if (line.size() > 3 && line[3] == '-') {
         const std::string last = line.substr(0, 3) + " ";
         do {
-            if (OSStatus err = ReadLine(&line, deadline))
+            if (OSStatus err = nextLine(&line))
                 return err;
             if (reply->text.size() + line.size() > kMaximumReplyBytes)
-                return TooLongReply();
+                return kFileTransferTooLargeErr;
             reply->text += "\n" + line;
         } while (line.compare(0, 4, last) != 0);
     }
     return noErr;
+}
+
+// The whole reply, all its lines, within one time-out: a server that
+// trickles lines out cannot hold the client longer than that.
+OSStatus CFTPClient::ReadReply(Reply* reply) {
+    const auto deadline = Deadline();
+    FTPReply read;
+    const OSStatus status = ReadFTPReply([&](std::string* line) { return ReadLine(line, deadline); }, &read);
+    reply->code = read.code;
+    reply->text = std::move(read.text);
+    if (status == kFileTransferTooLargeErr && fControl.IsOpen())
+        return TooLongReply();
+    if (status == kFTPConnectionLostErr && fControl.IsOpen())
+        return Lost();  // not an FTP reply: the connection cannot be trusted further
+    return status;
 }
 
 OSStatus CFTPClient::Command(const std::string& command, const std::string& argument, Reply* reply) {
@@ -454,7 +475,7 @@ OSStatus CFTPClient::GetCurrentDirectory(std::string* directory, bool refresh) {
             return err;
         if (reply.code != 257)
             return Refused(reply);
-        fRememberedDirectory = QuotedDirectory(reply.text);
+        fRememberedDirectory = FTPQuotedDirectory(reply.text);
     }
     *directory = fRememberedDirectory;
     return noErr;
@@ -467,7 +488,7 @@ OSStatus CFTPClient::OpenDataConnection(StFileDescriptor* data) {
         err = Command("PASV", "", &reply);
     if (err)
         return err;
-    const unsigned port = PassivePort(reply.code, reply.text);
+    const unsigned port = FTPPassivePort(reply.code, reply.text);
     if (port == 0)
         return Refused(reply);
     // The data connection goes to the server's own address, whatever the reply names.

@@ -33,6 +33,7 @@
 #include "Posix/StFileDescriptor.h"
 
 #include <chrono>
+#include <functional>
 #include "remote/CFileTransferClient.h"
 
 enum : OSStatus {
@@ -113,6 +114,22 @@ private:
     double fTimeOut = 30;
     std::vector<std::string> fLeftovers;  // partial uploads not yet removed from the server
 };
+
+// One reply of the server: its number and its text (every line of a multi-line one).
+struct FTPReply {
+    int code = 0;
+    std::string text;
+};
+// The most a reply may hold, all its lines together.
+constexpr size_t kMaximumReplyBytes = 64u << 10;
+// Reads one reply through the line source (which answers 0 and the next line
+// without its line break, or a status that ends the read): kFTPConnectionLostErr
+// for a line that starts no reply, kFileTransferTooLargeErr past kMaximumReplyBytes.
+OSStatus ReadFTPReply(const std::function<OSStatus(std::string* line)>& nextLine, FTPReply* reply);
+// The port of a "229 ... (|||port|)" or "227 ... (h1,h2,h3,h4,p1,p2)" reply; 0 when there is none that is a port.
+unsigned FTPPassivePort(int code, const std::string& text);
+// The quoted directory of a "257" reply ("" stands for one '"'); empty when none.
+std::string FTPQuotedDirectory(const std::string& text);
 
 // The entries of a Unix "ls -l" listing (lines that are not entries are skipped).
 std::vector<FTPItemRecord> ParseFTPListing(const std::string& listing, bool showHidden, bool showParent);
