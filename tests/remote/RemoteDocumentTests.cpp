@@ -144,17 +144,21 @@ TEST_F(RemoteDocument, StopEndsA100MegabyteDownloadAndOpensNothing) {
     XQProgressController::setDisplayDelay(0);
     testsupport::WriteFile(fFiles / "big.txt", "");
     std::filesystem::resize_file(fFiles / "big.txt", 100u << 20);
-    bool clicked = false, loopRan = false;
+    bool clicked = false, loopRan = false, over = false;
+    int pending = 0;  // looks scheduled and not yet run
     std::function<void()> watch = [&] {
+        --pending;
         loopRan = true;
         XQProgressController* progress = CurrentRemoteOperationProgress();
         if (progress && progress->progressBarCurrentValue() > 0) {
             progress->progressPanel().ClickCancelButton();
             clicked = true;
-        } else {
+        } else if (!over) {
+            ++pending;
             testsupport::Later(0.01, watch);
         }
     };
+    ++pending;
     testsupport::Later(0.01, watch);
     try {
         Open((fFiles / "big.txt").string());
@@ -162,6 +166,8 @@ TEST_F(RemoteDocument, StopEndsA100MegabyteDownloadAndOpensNothing) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.GetOSStatus(), userCanceledErr);
     }
+    over = true;
+    testsupport::RunMainLoopUntil([&] { return pending == 0; });  // no look left to run after the test
     XQProgressController::setDisplayDelay(2);
     EXPECT_TRUE(loopRan) << "the main loop waited for the network";
     EXPECT_TRUE(clicked);
