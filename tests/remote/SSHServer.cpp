@@ -87,7 +87,9 @@ bool SSHServer::Start(std::string* why) {
                            "PubkeyAuthentication yes\n"
                            "PasswordAuthentication no\n"
                            "KbdInteractiveAuthentication no\n"
-                           "UsePAM no\n"
+                           // Run by root, the daemon takes the account's state from PAM: without
+                           // it, a system whose shadow file is missing counts root as locked.
+                           + std::string(::getuid() == 0 ? "UsePAM yes\n" : "UsePAM no\n") +
                            "PermitRootLogin prohibit-password\n"
                            "Subsystem sftp internal-sftp " + fSFTPOptions + "\n"
                            "LogLevel ERROR\n");
