@@ -111,15 +111,20 @@ unsigned FTPPassivePort(int code, const std::string& text) {
         const long port = std::strtol(inside.substr(start + 1, end - start - 1).c_str(), nullptr, 10);
         return port > 0 && port < 65536 ? unsigned(port) : 0;
     }
-    std::vector<int> numbers;
+    // Six numbers of 0 to 255 each; anything else names no port.
+    std::vector<long> numbers;
     std::stringstream in(inside);
     std::string part;
-    while (std::getline(in, part, ','))
-        numbers.push_back(std::atoi(part.c_str()));
+    while (std::getline(in, part, ',')) {
+        const long number = std::strtol(part.c_str(), nullptr, 10);
+        if (number < 0 || number > 255)
+            return 0;
+        numbers.push_back(number);
+    }
     if (numbers.size() != 6)
         return 0;
-    const int port = numbers[4] * 256 + numbers[5];
-    return numbers[4] >= 0 && numbers[4] < 256 && numbers[5] >= 0 && numbers[5] < 256 && port > 0 ? unsigned(port) : 0;
+    const long port = numbers[4] * 256 + numbers[5];
+    return port > 0 ? unsigned(port) : 0;
 }
 
 std::string FTPQuotedDirectory(const std::string& text) {

@@ -161,7 +161,8 @@ TEST(FTPReplies, MultiLineRepliesAndPassivePortsAreReadWithinTheirBounds) {
         unsigned port;
     } ports[] = {{227, "227 Entering (127,0,0,1,4,1)", 1025}, {227, "227 (1,2,3,4,999,1)", 0},
                  {229, "229 Extended (|||50001|)", 50001}, {229, "229 (|||99999|)", 0},
-                 {229, "229 (|||-5|)", 0}, {227, "227 no parenthesis", 0}};
+                 {229, "229 (|||-5|)", 0}, {227, "227 no parenthesis", 0},
+                 {227, "227 (1,2,3,4,2147483647,2147483647)", 0}};
     for (const Port& p : ports)
         EXPECT_EQ(FTPPassivePort(p.code, p.text), p.port) << p.text;
     // A listed name that would point into another folder is no item of this one.
