@@ -28,6 +28,7 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEDesc.h"
 #include "scripting/CAEObjectSpecifier.h"
+#include "remote/RemoteDocuments.h"
 #include "textview/CClipboardManager.h"
 #include "textview/CTextView.h"
 #include "windows/CWindow.h"
@@ -228,6 +229,14 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
         return true;
     case kFindInNextFileCommand:
         return ExecuteCommand(412, status, target);
+    case kSaveToServerCommand: {
+        CTextView* view = TargetTextView();
+        CTextDocument* document = view ? view->GetDocument() : nullptr;
+        if (!document)
+            return false;
+        *status = SaveDocumentToServer(document, false, view->GetWindowRef());
+        return true;
+    }
     case FileFilterMenuHelper::kCommandNewFilter:
         // No filter pop-up took it: a new filter in the rule editor, as a
         // sheet on the front window (a panel without one); it is stored on Save.
@@ -301,7 +310,6 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
     case 10510:
     case 11153:
     case kFindInNextFileCommand:
-    case kSaveToServerCommand:
     case kHexDumpFileCommand:
     case FileFilterMenuHelper::kCommandNewFilter:
     case 11344:
@@ -316,6 +324,10 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
     case kNewWithSelectionCommand: {
         CTextView* view = TargetTextView();
         return answer(view && view->HasNonEmptySelection() && !view->HasMultipleSelection());
+    }
+    case kSaveToServerCommand: {
+        CTextView* view = TargetTextView();
+        return answer(view && view->GetDocument());
     }
     case kNewWithClipboardCommand:
         return answer(ClipboardHasText());
