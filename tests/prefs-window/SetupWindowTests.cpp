@@ -19,7 +19,11 @@
 #include "find/XQGrepPatternManager.h"
 #include "foundation/CPrefManager.h"
 #include "prefs/window/PreferencePanes.h"
+#include "prefs/window/XQBookmarkEditorWindowController.h"
 #include "prefs/window/XQPatternEditorWindowController.h"
+#include "remote/XQFTPBookmarkManager.h"
+#include "AppKit/NSArrayController.h"
+#include "Foundation/NSIndexSet.h"
 #include "prefs/window/XQSetupListPanes.h"
 #include "prefs/window/XQSetupWindowController.h"
 
@@ -110,8 +114,7 @@ TEST_F(SetupWindowTest, TheBarChoosesTheEditorsAndTitlesTheWindow) {
     EXPECT_EQ(UTF8(title), "Setup: Patterns");
     if (title)
         CFRelease(title);
-    // Editors whose class the program lacks (bookmarks here) are left out.
-    ASSERT_EQ(controller->toolbarItemIdentifiers().size(), 2u);
+    ASSERT_EQ(controller->toolbarItemIdentifiers().size(), 3u);
     Click(controller->toolbarButton(NSSTR("XQFiltersListPane")));
     EXPECT_TRUE(controller->isFiltersEditorSelected());
     CopyWindowTitleAsCFString(controller->window()->windowRef(), &title);
@@ -230,6 +233,59 @@ TEST_F(SetupWindowTest, AFilterIsEditedInTheRuleEditorAndRemovedFromTheStore) {
     EXPECT_EQ(gFileFilterStorage->CopyNameForUniqueID(CFSTR("ID-2")), nullptr);
     FileFilterStorage::Terminate();
     SetFileFilterStorageFolders({});
+}
+
+TEST_F(SetupWindowTest, ABookmarkIsAddedEditedAndRemovedAndItsPasswordNeverShown) {
+    XQFTPBookmarkManager* bookmarks = XQFTPBookmarkManager::sharedBookmarkManager();
+    while (bookmarks->numberOfBookmarks() > 0)
+        bookmarks->bookmarks()->removeObjectsAtArrangedObjectIndexes(NSIndexSet::indexSetWithIndex(0));
+    Click(controller->toolbarButton(NSSTR("XQBookmarksListPane")));
+    ASSERT_TRUE(controller->isBookmarksEditorSelected());
+    NSView* pane = Pane()->view();
+    Click(Button(pane, "Add…"));
+    XQBookmarkEditorWindowController* sheet = XQBookmarkEditorWindowController::running();
+    ASSERT_NE(sheet, nullptr);
+    using E = XQBookmarkEditorWindowController;
+    Type(sheet->field(E::kName), u"Work");
+    Type(sheet->field(E::kServer), u"example.org:99999");
+    EXPECT_FALSE(sheet->okButton()->isEnabled()) << "no such port";
+    Type(sheet->field(E::kServer), u"\b\b\b\b\b2121");
+    EXPECT_TRUE(sheet->okButton()->isEnabled());
+    Type(sheet->field(E::kUser), u"me");
+    Type(sheet->field(E::kPassword), u"p@ss");
+    Type(sheet->field(E::kPath), u"/pub");
+    Click(sheet->sftpSwitch());
+    Click(sheet->okButton());
+    ASSERT_EQ(bookmarks->numberOfBookmarks(), 1u);
+    CFStringRef name = nullptr, url = nullptr;
+    bookmarks->getBookmarkAtIndex(0, &name, &url);
+    EXPECT_EQ(UTF8(name), "Work");
+    const std::string stored = UTF8(url);
+    EXPECT_TRUE(stored == "sftp://me:p%40ss@example.org:2121/pub" || stored == "sftp://me@example.org:2121/pub") << stored;
+    EXPECT_EQ(Pane()->detailAt(0), "sftp://me@example.org:2121/pub");
+
+    ClickRow(0);
+    Click(Button(pane, "Edit…"));
+    sheet = XQBookmarkEditorWindowController::running();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(UTF8(sheet->field(E::kServer)->stringValue()), "example.org:2121");
+    EXPECT_EQ(UTF8(sheet->field(E::kPath)->stringValue()), "/pub");
+    EXPECT_EQ(sheet->sftpSwitch()->state(), NSControlStateValueOn);
+    Type(sheet->field(E::kName), u"\b\b\b\bHome");
+    Click(sheet->okButton());
+    ASSERT_EQ(bookmarks->numberOfBookmarks(), 1u);
+    bookmarks->getBookmarkAtIndex(0, &name, &url);
+    EXPECT_EQ(UTF8(name), "Home");
+
+    std::string asked;
+    SetModalResponder([&](const ModalQuestion& question) {
+        asked = question.title;
+        return 0;
+    });
+    ClickRow(0);
+    Click(Button(pane, "Remove"));
+    EXPECT_EQ(asked, "Delete the bookmark \u201CHome\u201D?");
+    EXPECT_EQ(bookmarks->numberOfBookmarks(), 0u);
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 #include "browser/XQRuleEditorWindowController.h"
 #include "files/FileFilterStorage.h"
 #include "find/XQGrepPatternManager.h"
+#include "prefs/window/XQBookmarkEditorWindowController.h"
 #include "prefs/window/XQPatternEditorWindowController.h"
+#include "remote/XQFTPBookmarkManager.h"
+#include "AppKit/NSArrayController.h"
+#include "Foundation/NSIndexSet.h"
 
 #include <algorithm>
 
@@ -292,7 +296,53 @@ void XQFiltersListPane::removeEntries(const std::vector<size_t>& rows) {
     readFilters();
 }
 
+// --- Bookmarks -----------------------------------------------------------------------
+
+const XQSetupEditor::Class& XQBookmarksListPane::EditorClass() {
+    static const Class kClass = {"XQBookmarksListPane", []() -> XQSetupEditor* { return new XQBookmarksListPane; }};
+    return kClass;
+}
+
+size_t XQBookmarksListPane::count() const { return XQFTPBookmarkManager::sharedBookmarkManager()->numberOfBookmarks(); }
+
+std::string XQBookmarksListPane::nameAt(size_t row) const {
+    CFStringRef name = nullptr, url = nullptr;
+    XQFTPBookmarkManager::sharedBookmarkManager()->getBookmarkAtIndex(row, &name, &url);
+    return UTF8(name);
+}
+
+std::string XQBookmarksListPane::detailAt(size_t row) const {
+    CFStringRef name = nullptr, url = nullptr;
+    XQFTPBookmarkManager::sharedBookmarkManager()->getBookmarkAtIndex(row, &name, &url);
+    return BookmarkURLWithoutPassword(url);
+}
+
+void XQBookmarksListPane::addEntry() {
+    retain();
+    XQBookmarkEditorWindowController::beginSheet(view()->window(), XQBookmarkEditorWindowController::kNewBookmark,
+                                                 [this](bool) { reload(); release(); });
+}
+
+void XQBookmarksListPane::editEntry(size_t row) {
+    // The bookmark of that name is the one changed; without one a new one is added.
+    CFStringRef name = nullptr, url = nullptr;
+    XQFTPBookmarkManager* manager = XQFTPBookmarkManager::sharedBookmarkManager();
+    manager->getBookmarkAtIndex(row, &name, &url);
+    const NSUInteger index = name ? manager->indexOfBookmarkWithName(name) : NSNotFound;
+    retain();
+    XQBookmarkEditorWindowController::beginSheet(
+        view()->window(), index == NSNotFound ? XQBookmarkEditorWindowController::kNewBookmark : size_t(index),
+        [this](bool) { reload(); release(); });
+}
+
+void XQBookmarksListPane::removeEntries(const std::vector<size_t>& rows) {
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        XQFTPBookmarkManager::sharedBookmarkManager()->bookmarks()->removeObjectsAtArrangedObjectIndexes(
+            NSIndexSet::indexSetWithIndex(*it));
+}
+
 void RegisterSetupEditors() {
+    XQSetupEditor::registerEditorClass(XQBookmarksListPane::EditorClass());
     XQSetupEditor::registerEditorClass(XQPatternsListPane::EditorClass());
     XQSetupEditor::registerEditorClass(XQFiltersListPane::EditorClass());
 }

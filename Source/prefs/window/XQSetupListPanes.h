@@ -89,5 +89,22 @@ private:
     std::vector<ObjectRef<CFDictionaryRef>> fFilters;
 };
 
+class XQBookmarksListPane : public XQSetupListPane {
+public:
+    static const Class& EditorClass();
+    const char* className() const override { return "XQBookmarksListPane"; }
+    size_t count() const override;
+    std::string nameAt(size_t row) const override;
+    // The URL, never with its password.
+    std::string detailAt(size_t row) const override;
+    void addEntry() override;
+
+protected:
+    const char* noun() const override { return "bookmark"; }
+    const char* pluralNoun() const override { return "bookmarks"; }
+    void editEntry(size_t row) override;
+    void removeEntries(const std::vector<size_t>& rows) override;
+};
+
 // Registers the editor classes of this library (once).
 void RegisterSetupEditors();
