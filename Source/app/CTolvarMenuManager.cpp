@@ -37,6 +37,10 @@
 #include <filesystem>
 #include <system_error>
 
+// The setup window's commands: its bookmarks editor (the application menu's
+// Setup… and the bookmark menus' edit item).
+enum : UInt32 { kSetupCommand = 11150, kShowBookmarksSetupCommand = 11603 };
+
 namespace {
 
 enum : UInt32 {
@@ -254,6 +258,11 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
         XQSetupWindowController::sharedSetupWindowController()->selectFiltersEditor();
         *status = noErr;
         return true;
+    case kSetupCommand:
+    case kShowBookmarksSetupCommand:
+        XQSetupWindowController::sharedSetupWindowController()->selectBookmarksEditor();
+        *status = noErr;
+        return true;
     case kFindSymbolCommand:
         LookUpReference(nullptr, false);
         *status = noErr;
@@ -349,6 +358,8 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
         return answer(CanCompareFrontDocuments());
     case kManageGrepPatternsCommand:
     case FileFilterMenuHelper::kCommandManageFilters:
+    case kSetupCommand:
+    case kShowBookmarksSetupCommand:
         return answer(IsSupportDataFolderAvailable());
     case 11357:
     case 11399:

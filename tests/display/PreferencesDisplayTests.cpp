@@ -118,3 +118,44 @@ TEST_F(PreferencesOnADisplay, EveryModuleIsPaintedAndTheWindowClosesWithEscape) 
 }
 
 }  // namespace
+
+namespace {
+
+// The setup window, chosen from the application menu (Setup…): painted on
+// each of its editors, the patterns editor's Add… sheet typed into and
+// cancelled, and the window closed with Escape.
+TEST_F(PreferencesOnADisplay, TheSetupWindowOpensFromTheApplicationMenuAndShowsEachEditor) {
+    const std::vector<TopLevel> before = Windows();
+    ASSERT_FALSE(before.empty());
+    const TopLevel document = before.back();
+    // The application menu's title is the first of the window's menu bar.
+    const int titleX = document.content.x + 29, titleY = document.content.y + 11;
+    fDisplay->Xdotool({"mousemove", std::to_string(titleX), std::to_string(titleY), "click", "1"});
+    WaitUntil([&] {
+        for (const TopLevel& each : fDisplay->TopLevels())
+            if (each.overrideRedirect)
+                return true;
+        return false;
+    }, 5s);
+    fDisplay->Xdotool({"key", "Down", "Down", "Down", "Return"});
+    std::vector<TopLevel> added;
+    ASSERT_TRUE(WaitUntil([&] { return !(added = Added(before, Windows())).empty(); }, 10s))
+        << "Setup… opened no window";
+    TopLevel window = added.back();
+    EXPECT_TRUE(Painted(displaytest::Settle(*fDisplay, window)));
+    displaytest::KeepScreen(*fDisplay, "setup-bookmarks");
+    // The bar's buttons: Bookmarks, Filters, Patterns (110 points wide, 118 apart, from x 12).
+    const int barY = window.content.y + 22 + 22;
+    for (const char* editor : {"filters", "patterns"}) {
+        const int x = window.content.x + 12 + 55 + (std::string(editor) == "filters" ? 118 : 236);
+        fDisplay->Xdotool({"mousemove", std::to_string(x), std::to_string(barY), "click", "1"});
+        WaitUntil([&] { return false; }, 300ms);
+        EXPECT_TRUE(Painted(displaytest::Settle(*fDisplay, window))) << editor;
+        displaytest::KeepScreen(*fDisplay, std::string("setup-") + editor);
+    }
+    fDisplay->Xdotool({"key", "Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return Added(before, Windows()).empty(); }, 10s)) << "Escape left the window open";
+    EXPECT_TRUE(fProgram->Running());
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "prefs/window/XQSetupWindowController.h"
 
 #include "AppKit/NSGraphicsContext.h"
+#include "AppKit/NSScreen.h"
 #include "AppKit/NSWindow.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/NSLog.h"
@@ -128,6 +129,15 @@ void XQSetupWindowController::loadModules() {
 }
 
 void XQSetupWindowController::windowDidLoad() {
+    // At the top right of the first screen's visible area, 247 points in from its right edge.
+    NSArray* screens = NSScreen::screens();
+    if (auto* screen = screens && screens->count() > 0 ? dynamic_cast<NSScreen*>(screens->objectAtIndex(0)) : nullptr) {
+        const NSRect visible = screen->visibleFrame();
+        NSRect frame = window()->frame();
+        frame.origin.x = visible.origin.x + visible.size.width - frame.size.width - 227 - 20;
+        frame.origin.y = visible.origin.y + visible.size.height - frame.size.height - 10;
+        window()->setFrame(frame, false);
+    }
     loadModules();
     NSView* bar = window()->contentView()->subviews().front();
     CGFloat x = 12;
