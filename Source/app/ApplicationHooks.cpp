@@ -1,6 +1,8 @@
 #include "app/MenuShortcutsPreferences.h"
 #include "app/SupportFolders.h"
 #include "prefs/window/XQSetupWindowController.h"
+#include "prefs/window/AddGrepPatternController.h"
+#include "find/XQGrepPatternManager.h"
 #include "app/ApplicationHooks.h"
 
 #include "CoreServices/LaunchServicesOpen.h"
@@ -342,6 +344,7 @@ void InstallApplicationHooks() {
     CTolvarMenuManager::Install(true);
     InstallMenuShortcutsServices(true);
     XQSetupEditor::setSupportFolderTest(IsSupportDataFolderAvailable);
+    SetGrepPatternNameAsker(RunAddGrepPatternSheet);
     InstallEditingWindowPresenters();
     InstallScriptServices();
     SetFindKeystrokeProvider(CopyCommandKeystrokeText);
@@ -387,6 +390,7 @@ void InstallApplicationHooks() {
 void RemoveApplicationHooks() {
     SetNewTextDocumentMaker(nullptr);
     InstallMenuShortcutsServices(false);
+    SetGrepPatternNameAsker(nullptr);
     RemoveFileServiceHooks();
     RemoveEditingWindowPresenters();
     SetScriptOutputWriter(nullptr);

@@ -968,6 +968,17 @@ void CFindMultipleView::ChooseSavedPattern() {
 }
 
 OSStatus CFindMultipleView::SaveAsGrepPattern() {
+    if (GrepPatternNameAsker asker = GetGrepPatternNameAsker()) {
+        // The storages are held for the sheet: the window may close before it ends.
+        const bool shown = asker(fOwner ? fOwner->GetWindowRef() : nullptr,
+                                 [search = fSearchStorage, replacement = fReplaceStorage](CFStringRef name) {
+                                     if (!name || CFStringGetLength(name) == 0)
+                                         return;
+                                     if (OSStatus err = SaveFindStringsAsGrepPattern(name, search.Get(), replacement.Get()))
+                                         ShowErrorAlert(err);
+                                 });
+        return shown ? noErr : OSStatus(userCanceledErr);
+    }
     XQStringEntryDialogController* sheet = XQStringEntryDialogController::stringEntryDialogController(
         Localized(CFSTR("Save the search and replacement as the grep pattern:")), Localized(CFSTR("Save")), nullptr,
         nullptr);

@@ -646,6 +646,17 @@ void CFindView::ChooseSavedPattern() {
 }
 
 OSStatus CFindView::SaveAsGrepPattern() {
+    if (GrepPatternNameAsker asker = GetGrepPatternNameAsker()) {
+        // The storages are held for the sheet: the window may close before it ends.
+        const bool shown = asker(fOwner ? fOwner->GetWindowRef() : nullptr,
+                                 [search = fSearchStorage, replacement = fReplaceStorage](CFStringRef name) {
+                                     if (!name || CFStringGetLength(name) == 0)
+                                         return;
+                                     if (OSStatus err = SaveFindStringsAsGrepPattern(name, search.Get(), replacement.Get()))
+                                         ShowErrorAlert(err);
+                                 });
+        return shown ? noErr : OSStatus(userCanceledErr);
+    }
     auto text = [](CFStringRef key) {
         return Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, CFSTR("SearchWindow")));
     };

@@ -183,6 +183,13 @@ OSStatus XQGrepPatternManager::SetPatternAtIndex(size_t index, CFStringRef name,
     return noErr;
 }
 
+namespace {
+GrepPatternNameAsker gNameAsker = nullptr;
+}  // namespace
+
+void SetGrepPatternNameAsker(GrepPatternNameAsker asker) { gNameAsker = asker; }
+GrepPatternNameAsker GetGrepPatternNameAsker() { return gNameAsker; }
+
 OSStatus XQGrepPatternManager::RemovePatternAtIndex(size_t index) {
     if (index >= fPatterns.size())
         return paramErr;

@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -104,6 +105,13 @@ private:
     std::unique_ptr<CTimer> fAutoSaveTimer;
     bool fSavePending = false;
 };
+
+// How the find windows ask for the name of the pattern they save: the
+// program installs its add-pattern sheet (answering whether it showed it);
+// without one they ask in a string-entry sheet. Main thread.
+using GrepPatternNameAsker = bool (*)(WindowRef parent, std::function<void(CFStringRef name)> completion);
+void SetGrepPatternNameAsker(GrepPatternNameAsker asker);
+GrepPatternNameAsker GetGrepPatternNameAsker();
 
 // Saves the two texts as the pattern of that name, replacing the first
 // pattern that has it, else adding one: paramErr for an empty name, the
