@@ -1,5 +1,6 @@
 #include "AppKit/NSArrayController.h"
 
+#include <algorithm>
 #include <vector>
 
 NSArrayController::NSArrayController()
@@ -14,11 +15,70 @@ NSArrayController::~NSArrayController() {
 void NSArrayController::setContent(NSArray* content) {
     fContent->setArray(content ? content : NSArray::array());
     setSelectionIndexes(nullptr);
+    if (fAutoRearranges)
+        SortContent();
+    ContentChanged();
 }
 
 void NSArrayController::addObject(NSObject* object) {
-    if (object)
-        fContent->addObject(object);
+    if (!object)
+        return;
+    fContent->addObject(object);
+    if (fAutoRearranges)
+        rearrangeObjects();  // the selection keeps its objects while the new one sorts in
+    else
+        ContentChanged();
+}
+
+void NSArrayController::setAutomaticallyRearrangesObjects(bool rearranges) {
+    fAutoRearranges = rearranges;
+    if (rearranges)
+        rearrangeObjects();
+}
+
+void NSArrayController::SortContent() {
+    if (!fComparator)
+        return;
+    std::vector<NSObject*> objects;
+    for (NSUInteger i = 0; i < fContent->count(); ++i)
+        objects.push_back(static_cast<NSObject*>(fContent->objectAtIndex(i)));
+    std::stable_sort(objects.begin(), objects.end(),
+                     [this](NSObject* a, NSObject* b) { return fComparator(a, b) == NSOrderedAscending; });
+    NSMutableArray* sorted = NSMutableArray::array();
+    for (NSObject* object : objects)
+        sorted->addObject(object);
+    fContent->setArray(sorted);
+}
+
+void NSArrayController::rearrangeObjects() {
+    std::vector<NSObject*> selected;
+    fSelection->enumerateIndexesUsingBlock([&](NSUInteger i, bool*) {
+        selected.push_back(static_cast<NSObject*>(fContent->objectAtIndex(i)));
+    });
+    for (NSObject* object : selected)
+        object->retain();
+    SortContent();
+    SelectObjects(selected);
+    for (NSObject* object : selected)
+        object->release();
+    ContentChanged();
+}
+
+int NSArrayController::addArrangedObjectsObserver(ContentObserver observer) {
+    fContentObservers.emplace_back(fNextObserverToken, std::move(observer));
+    return fNextObserverToken++;
+}
+
+void NSArrayController::removeArrangedObjectsObserver(int token) {
+    std::erase_if(fContentObservers, [token](const auto& entry) { return entry.first == token; });
+}
+
+// A copy of the list, so that an observer may remove itself.
+void NSArrayController::ContentChanged() {
+    const auto observers = fContentObservers;
+    for (const auto& entry : observers)
+        if (entry.second)
+            entry.second(this);
 }
 
 void NSArrayController::SelectObjects(std::vector<NSObject*> selected) {
@@ -45,6 +105,7 @@ void NSArrayController::removeObjectsAtArrangedObjectIndexes(NSIndexSet* indexes
     SelectObjects(kept);
     for (NSObject* object : kept)
         object->release();
+    ContentChanged();
 }
 
 NSIndexSet* NSArrayController::selectionIndexes() const {

@@ -54,6 +54,11 @@ void NSColorPanel::setColor(const NSColor* color) {
     fSettingColor = false;
 }
 
+void NSColorPanel::chooseColor(const NSColor* color) {
+    setColor(color);
+    ColorChangedByUser();
+}
+
 void NSColorPanel::setLevel(NSWindowLevel level) {
     fLevel = level;
     const bool visible = fDialog->isVisible();

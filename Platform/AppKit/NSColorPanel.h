@@ -43,6 +43,8 @@ public:
     // The colour (autoreleased); setting it does not send the action.
     NSColor* color() const;
     void setColor(const NSColor* color);
+    // As the user: the colour picked in the dialog, which sends the action.
+    void chooseColor(const NSColor* color);
 
     // Levels above the normal one keep the panel above the documents.
     NSWindowLevel level() const { return fLevel; }

@@ -238,6 +238,26 @@ NSString* NSDateFormatter::stringFromAbsoluteTime(CFAbsoluteTime time) const {
     return text ? const_cast<NSString*>(static_cast<const NSString*>(CFAutorelease(text))) : nullptr;
 }
 
+bool NSDateFormatter::getObjectValue(CFAbsoluteTime* time, const NSString* text, CFStringRef* error) const {
+    if (error)
+        *error = nullptr;
+    UDateFormat* format = engine().format;
+    const std::u16string_view units = text ? text->view() : std::u16string_view();
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t position = 0;
+    const UDate date = format && !units.empty()
+                           ? udat_parse(format, units.data(), static_cast<int32_t>(units.size()), &position, &status)
+                           : 0;
+    if (!format || units.empty() || U_FAILURE(status) || position != static_cast<int32_t>(units.size())) {
+        if (error)
+            *error = CFStringCreateWithCString(nullptr, "Invalid date", kCFStringEncodingUTF8);
+        return false;
+    }
+    if (time)
+        *time = date / 1000.0 - kSecondsFrom1970To2001;
+    return true;
+}
+
 CFStringRef NSDateFormatter::copyStringFromAbsoluteTime(CFAbsoluteTime at) const {
     UDateFormat* format = engine().format;
     if (!format)

@@ -92,6 +92,10 @@ public:
     NSString* stringFromAbsoluteTime(CFAbsoluteTime time) const;
     // The same, new (+1).
     CFStringRef copyStringFromAbsoluteTime(CFAbsoluteTime time) const;
+    // getObjectValue:forString:errorDescription: for a date: the whole text
+    // read in the formatter's pattern into *time; false (and *error, when
+    // asked, a new description, +1) when it does not read.
+    virtual bool getObjectValue(CFAbsoluteTime* time, const NSString* text, CFStringRef* error) const;
 
     struct Engine;  // the ICU formatter, opaque here
 

@@ -64,6 +64,14 @@ void NSUserDefaults::registerDefaults(const NSDictionary* registrationDictionary
     fRegistration->addEntriesFromDictionary(registrationDictionary);
 }
 
+id NSUserDefaults::registeredObjectForKey(const NSString* defaultName) const {
+    if (!defaultName)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(fRegistrationMutex);
+    id registered = fRegistration->objectForKey(defaultName);
+    return registered ? registered->retain()->autorelease() : nullptr;
+}
+
 id NSUserDefaults::objectForKey(const NSString* defaultName) const {
     if (!defaultName)
         return nullptr;

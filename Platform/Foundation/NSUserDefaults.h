@@ -42,6 +42,8 @@ public:
 
     // The stored value, else the registered one (autoreleased), else nil.
     id objectForKey(const NSString* defaultName) const;
+    // The registration domain's value alone (autoreleased), else nil.
+    id registeredObjectForKey(const NSString* defaultName) const;
     // A string (a number gives its text), else nil.
     NSString* stringForKey(const NSString* defaultName) const;
     NSArray* arrayForKey(const NSString* defaultName) const;

@@ -1,3 +1,8 @@
+#include "app/MenuShortcutsPreferences.h"
+#include "app/SupportFolders.h"
+#include "prefs/window/XQSetupWindowController.h"
+#include "prefs/window/AddGrepPatternController.h"
+#include "find/XQGrepPatternManager.h"
 #include "app/ApplicationHooks.h"
 
 #include "CoreServices/LaunchServicesOpen.h"
@@ -337,6 +342,9 @@ void InstallApplicationHooks() {
     InstallTextCommandSenders();
     InstallFileServiceHooks();
     CTolvarMenuManager::Install(true);
+    InstallMenuShortcutsServices(true);
+    XQSetupEditor::setSupportFolderTest(IsSupportDataFolderAvailable);
+    SetGrepPatternNameAsker(RunAddGrepPatternSheet);
     InstallEditingWindowPresenters();
     InstallScriptServices();
     SetFindKeystrokeProvider(CopyCommandKeystrokeText);
@@ -381,6 +389,8 @@ void InstallApplicationHooks() {
 
 void RemoveApplicationHooks() {
     SetNewTextDocumentMaker(nullptr);
+    InstallMenuShortcutsServices(false);
+    SetGrepPatternNameAsker(nullptr);
     RemoveFileServiceHooks();
     RemoveEditingWindowPresenters();
     SetScriptOutputWriter(nullptr);

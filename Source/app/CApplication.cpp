@@ -91,6 +91,7 @@
 #include "find/SavedSourcesManager.h"
 #include "find/CFindManager.h"
 #include "find/XQGrepPatternManager.h"
+#include "remote/XQFTPBookmarkManager.h"
 #include "textview/CClipboardManager.h"
 #include "windows/AEWindowRange.h"
 #include "windows/CWindow.h"
@@ -385,6 +386,7 @@ void CApplication::Initialize() {
     InstallApplicationHooks();
     InitSupportFolders();
     XQGrepPatternManager::StartLoadingShared();  // read while the launch goes on
+    XQFTPBookmarkManager::sharedBookmarkManager();  // its list is read in the background
     FileFilterStorage::Initialize();  // a missing document is not the user's concern at start-up
     TellOfDamagedFileFilters();
     RegisterApplicationHelpBook();
@@ -465,6 +467,7 @@ void CApplication::RegisterKinds() {
     windowManager->RegisterDocumentType('TxtD', 'TxtW', true, MakeTextDocument);
     windowManager->RegisterDocumentType('GrpD', 'GrpW', false, NewProjectDocument);
     windowManager->RegisterDocumentType(kRemoteTextDocumentClass, 'TxtW', true, MakeRemoteTextDocument);
+    SetAutoSaveRemoteDocumentMaker(MakeRecoveredRemoteDocument);  // a recovered remote file keeps its server
     windowManager->RegisterWindowClass('GrpW', &CProjectWindow::New, 'TxtD');
     // Text documents open in editing windows, several in one.
     windowManager->RegisterWindowClass('TxtW', &CTolvarEditingWindow::New, 'TxtD');
@@ -519,6 +522,7 @@ void CApplication::Finalize() {
     FileFilterStorage::Terminate();
     ReleaseSavedSources();
     XQGrepPatternManager::SaveSharedPendingChanges();  // a change made just before quitting is kept
+    XQFTPBookmarkManager::finalize();
     RemoveApplicationHooks();
     DeleteRegisteredTemporaryFiles();  // the copies scripts ran from
     SetErrorAlertServices(ErrorAlertServices());

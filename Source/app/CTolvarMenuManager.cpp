@@ -28,13 +28,19 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEDesc.h"
 #include "scripting/CAEObjectSpecifier.h"
+#include "remote/RemoteDocuments.h"
 #include "textview/CClipboardManager.h"
 #include "textview/CTextView.h"
 #include "transforms/HexDumpDialogController.h"
 #include "windows/CWindow.h"
+#include "prefs/window/XQSetupWindowController.h"
 
 #include <filesystem>
 #include <system_error>
+
+// The setup window's commands: its bookmarks editor (the application menu's
+// Setup… and the bookmark menus' edit item).
+enum : UInt32 { kSetupCommand = 11150, kShowBookmarksSetupCommand = 11603 };
 
 namespace {
 
@@ -224,6 +230,14 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
         return true;
     case kFindInNextFileCommand:
         return ExecuteCommand(412, status, target);
+    case kSaveToServerCommand: {
+        CTextView* view = TargetTextView();
+        CTextDocument* document = view ? view->GetDocument() : nullptr;
+        if (!document)
+            return false;
+        *status = SaveDocumentToServer(document, false, view->GetWindowRef());
+        return true;
+    }
     case FileFilterMenuHelper::kCommandNewFilter:
         // No filter pop-up took it: a new filter in the rule editor, as a
         // sheet on the front window (a panel without one); it is stored on Save.
@@ -231,7 +245,20 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
             nullptr, target ? target->GetWindowRef() : nullptr, [](CFDictionaryRef, bool) {});
         return true;
     case kManageGrepPatternsCommand:
-        *status = OpenGrepPatternsForEditing();
+        // The patterns' editor of the setup window.
+        XQSetupWindowController::sharedSetupWindowController()->selectPatternsEditor();
+        *status = XQSetupWindowController::sharedSetupWindowController()->isPatternsEditorSelected()
+                      ? OSStatus(noErr)
+                      : OpenGrepPatternsForEditing();  // no editor: the list as a document
+        return true;
+    case FileFilterMenuHelper::kCommandManageFilters:
+        XQSetupWindowController::sharedSetupWindowController()->selectFiltersEditor();
+        *status = noErr;
+        return true;
+    case kSetupCommand:
+    case kShowBookmarksSetupCommand:
+        XQSetupWindowController::sharedSetupWindowController()->selectBookmarksEditor();
+        *status = noErr;
         return true;
     case kFindSymbolCommand:
         LookUpReference(nullptr, false);
@@ -285,7 +312,6 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
     case 10510:
     case 11153:
     case kFindInNextFileCommand:
-    case kSaveToServerCommand:
     case kHexDumpFileCommand:
     case FileFilterMenuHelper::kCommandNewFilter:
     case 11344:
@@ -300,6 +326,10 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
     case kNewWithSelectionCommand: {
         CTextView* view = TargetTextView();
         return answer(view && view->HasNonEmptySelection() && !view->HasMultipleSelection());
+    }
+    case kSaveToServerCommand: {
+        CTextView* view = TargetTextView();
+        return answer(view && view->GetDocument());
     }
     case kNewWithClipboardCommand:
         return answer(ClipboardHasText());
@@ -320,6 +350,9 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
     case kCompareCommand:
         return answer(CanCompareFrontDocuments());
     case kManageGrepPatternsCommand:
+    case FileFilterMenuHelper::kCommandManageFilters:
+    case kSetupCommand:
+    case kShowBookmarksSetupCommand:
         return answer(IsSupportDataFolderAvailable());
     case 11357:
     case 11399:

@@ -53,10 +53,29 @@ SmartPtr<CDocument> OtherDocumentOfFile(CDocument* document) {
 
 }  // namespace
 
+namespace {
+
+AutoSaveRemoteDocumentMaker gRemoteDocumentMaker = nullptr;
+
+// The document of a copy whose location is a server's URL, when one can be made.
+SmartPtr<CDocument> NewRemoteDocument(const AutoSaveRecord& record) {
+    CFTypeRef location = record.location.Get();
+    if (!gRemoteDocumentMaker || !location || CFGetTypeID(location) != CFStringGetTypeID() ||
+        CFEqual(location, kAutoSaveUnsavedLocation))
+        return nullptr;
+    return gRemoteDocumentMaker(static_cast<CFStringRef>(location));
+}
+
+}  // namespace
+
+void SetAutoSaveRemoteDocumentMaker(AutoSaveRemoteDocumentMaker maker) { gRemoteDocumentMaker = maker; }
+
 SmartPtr<CDocument> ReopenAutoSaveRecoveryFile(CFURLRef file) {
     AutoSaveRecord record;
     ObjectRef<CFStringRef> identifier = ReadCopy(file, &record);
-    SmartPtr<CDocument> document = NewDocumentOfType(record.documentType);
+    SmartPtr<CDocument> document = NewRemoteDocument(record);
+    if (!document)
+        document = NewDocumentOfType(record.documentType);
     if (!document)
         RaiseOSErr(CODE_LOCATION, errAEWrongDataType);
     document->RestoreFromAutoSaveRecord(record, identifier);

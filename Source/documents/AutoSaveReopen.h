@@ -26,6 +26,14 @@
 #include "documents/DocumentWindowPlacement.h"
 #include "foundation/SmartPtr.h"
 
+// Makes the document a recovery copy of a file on a server comes back in
+// (its "Location" is then the file's URL, without password): bound to a new
+// temporary copy and to that server location, so that saving it uploads again.
+// Null when it cannot be made: the copy then comes back untitled. The
+// remote-files layer installs it; until then such copies come back untitled.
+using AutoSaveRemoteDocumentMaker = SmartPtr<CDocument> (*)(CFStringRef url);
+void SetAutoSaveRemoteDocumentMaker(AutoSaveRemoteDocumentMaker maker);
+
 // The document the copy holds; raises the status that stops it.
 SmartPtr<CDocument> ReopenAutoSaveRecoveryFile(CFURLRef file);
 

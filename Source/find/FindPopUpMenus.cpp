@@ -7,6 +7,7 @@
 #include "find/XQGrepPatternManager.h"
 #include "foundation/ErrorAlerts.h"
 #include "textengine/CTextStorage.h"
+#include "windows/CWindow.h"
 #include "windows/XQStringEntryDialogController.h"
 #include "scripting/CAERecord.h"
 
@@ -76,6 +77,16 @@ ChosenGrepPattern ChooseGrepPattern(ControlRef popUp) {
 }
 
 OSStatus RunSaveAsGrepPatternSheet(CWindow* owner, SmartPtr<CTextStorage> search, SmartPtr<CTextStorage> replacement) {
+    // The setup's add-grep-pattern sheet names the pattern where it is installed.
+    if (GrepPatternNameAsker asker = GetGrepPatternNameAsker()) {
+        const bool shown = asker(owner ? owner->GetWindowRef() : nullptr, [search, replacement](CFStringRef name) {
+            if (!name || CFStringGetLength(name) == 0)
+                return;
+            if (OSStatus err = SaveFindStringsAsGrepPattern(name, search.Get(), replacement.Get()))
+                ShowErrorAlert(err);
+        });
+        return shown ? noErr : OSStatus(userCanceledErr);
+    }
     auto text = [](CFStringRef key) {
         return Adopt(CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, CFSTR("SearchWindow")));
     };

@@ -183,6 +183,45 @@ OSStatus XQGrepPatternManager::SetPatternAtIndex(size_t index, CFStringRef name,
     return noErr;
 }
 
+namespace {
+GrepPatternNameAsker gNameAsker = nullptr;
+}  // namespace
+
+void SetGrepPatternNameAsker(GrepPatternNameAsker asker) { gNameAsker = asker; }
+GrepPatternNameAsker GetGrepPatternNameAsker() { return gNameAsker; }
+
+OSStatus XQGrepPatternManager::RemovePatternAtIndex(size_t index) {
+    if (index >= fPatterns.size())
+        return paramErr;
+    fPatterns.erase(fPatterns.begin() + std::ptrdiff_t(index));
+    Changed();
+    return noErr;
+}
+
+OSStatus XQGrepPatternManager::MovePatterns(const std::vector<size_t>& indexes, size_t to) {
+    if (to > fPatterns.size())
+        return paramErr;
+    for (size_t i = 0; i < indexes.size(); ++i)
+        if (indexes[i] >= fPatterns.size() || (i > 0 && indexes[i] <= indexes[i - 1]))
+            return paramErr;
+    PatternList moved, kept;
+    size_t before = 0;  // kept patterns before the gap
+    for (size_t i = 0, next = 0; i < fPatterns.size(); ++i) {
+        if (next < indexes.size() && indexes[next] == i) {
+            moved.push_back(fPatterns[i]);
+            ++next;
+        } else {
+            kept.push_back(fPatterns[i]);
+            if (i < to)
+                ++before;
+        }
+    }
+    kept.insert(kept.begin() + std::ptrdiff_t(before), moved.begin(), moved.end());
+    fPatterns = std::move(kept);
+    Changed();
+    return noErr;
+}
+
 // A burst of changes is written once, kAutoSaveDelay after the last.
 void XQGrepPatternManager::Changed() {
     fSavePending = true;

@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -72,6 +73,12 @@ public:
     // pattern's identifier stays.
     OSStatus SetPatternAtIndex(size_t index, CFStringRef name, CFStringRef search, CFStringRef replace);
 
+    // paramErr for an index past the end.
+    OSStatus RemovePatternAtIndex(size_t index);
+    // The patterns at the indexes (ascending, each in the list) moved to the
+    // gap before `to` (0 ... count) in their order; paramErr for a bad index.
+    OSStatus MovePatterns(const std::vector<size_t>& indexes, size_t to);
+
     // Writes the list to the file: 0 or the write's error.
     OSStatus SavePatterns() const;
     // Whether a change waits for its save; the save done now (the program's end).
@@ -98,6 +105,13 @@ private:
     std::unique_ptr<CTimer> fAutoSaveTimer;
     bool fSavePending = false;
 };
+
+// How the find windows ask for the name of the pattern they save: the
+// program installs its add-pattern sheet (answering whether it showed it);
+// without one they ask in a string-entry sheet. Main thread.
+using GrepPatternNameAsker = bool (*)(WindowRef parent, std::function<void(CFStringRef name)> completion);
+void SetGrepPatternNameAsker(GrepPatternNameAsker asker);
+GrepPatternNameAsker GetGrepPatternNameAsker();
 
 // Saves the two texts as the pattern of that name, replacing the first
 // pattern that has it, else adding one: paramErr for an empty name, the

@@ -6,6 +6,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFCharacterSet.h"
 #include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPreferences.h"
 #include "CoreFoundation/NSLog.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Help/AppleHelp.h"
@@ -128,12 +129,76 @@ NSArray* XQPreferenceModule::modulesConfigurationArray() {
     return kept.get();
 }
 
+namespace {
+
+// A stored value (+1), released with the holder.
+class StoredValue {
+public:
+    explicit StoredValue(CFPropertyListRef value) : fValue(value) {}
+    ~StoredValue() {
+        if (fValue)
+            CFRelease(fValue);
+    }
+    StoredValue(const StoredValue&) = delete;
+    StoredValue& operator=(const StoredValue&) = delete;
+    CFPropertyListRef Get() const { return fValue; }
+
+private:
+    CFPropertyListRef fValue;
+};
+
+// Numbers and booleans are one kind of value; every other type its own.
+CFTypeID ValueKind(CFTypeRef value) {
+    const CFTypeID type = CFGetTypeID(value);
+    return type == CFBooleanGetTypeID() ? CFNumberGetTypeID() : type;
+}
+
+const char* KindName(CFTypeRef value) {
+    const CFTypeID kind = ValueKind(value);
+    if (kind == CFNumberGetTypeID())
+        return "number";
+    if (kind == CFStringGetTypeID())
+        return "string";
+    if (kind == CFDictionaryGetTypeID())
+        return "dictionary";
+    if (kind == CFArrayGetTypeID())
+        return "array";
+    if (kind == CFDataGetTypeID())
+        return "data";
+    return "value of another type";
+}
+
+}  // namespace
+
+size_t XQPreferenceModule::ignoreMistypedValues(const NSDictionary* defaults) {
+    if (!defaults)
+        return 0;
+    size_t ignored = 0;
+    for (auto [key, factory] : *defaults) {
+        auto* name = dynamic_cast<NSString*>(key);
+        if (!name || !factory)
+            continue;
+        const StoredValue stored(CFPreferencesCopyAppValue(name, kCFPreferencesCurrentApplication));
+        if (!stored.Get() || ValueKind(stored.Get()) == ValueKind(factory))
+            continue;
+        NSLog(NSSTR("The stored preference \"%@\" is a %s where a %s belongs; it is ignored and the factory value "
+                    "applies."),
+              name, KindName(stored.Get()), KindName(factory));
+        NSUserDefaults::standardUserDefaults()->removeObjectForKey(name);
+        ++ignored;
+    }
+    return ignored;
+}
+
 void XQPreferenceModule::registerDefaultsForAllModules() {
     ForEachEnabledModule([](NSDictionary* configuration) {
-        if (const XQPreferenceModuleClass* moduleClass = ClassOf(configuration))
-            registerDefaults(DefaultsOfModule(configuration, *moduleClass));
-        else
+        if (const XQPreferenceModuleClass* moduleClass = ClassOf(configuration)) {
+            NSDictionary* defaults = DefaultsOfModule(configuration, *moduleClass);
+            registerDefaults(defaults);
+            ignoreMistypedValues(defaults);
+        } else {
             NSLog(NSSTR("Couldn't determine class when loading preferences module for config: %@"), configuration);
+        }
     });
 }
 
@@ -276,7 +341,7 @@ void XQPreferenceModule::resetToDefaults() {
     retain();
     auto ended = [this](NSModalResponse answer) {
         if (answer == NSAlertFirstButtonReturn)
-            resetModuleDefaultsNow();
+            didConfirmReset();
         release();
     };
     if (window)
@@ -292,7 +357,8 @@ void XQPreferenceModule::resetModuleDefaultsNow() {
 
 void XQPreferenceModule::showModuleHelp() {
     auto* book = dynamic_cast<NSString*>(NSBundle::mainBundle()->objectForInfoDictionaryKey(NSSTR("CFBundleHelpBookName")));
-    if (NSString* anchor = helpAnchorString(); anchor && book && AHGotoPage(book, nullptr, anchor) == noErr)
+    // The anchors of the panes are on the book's preferences page.
+    if (NSString* anchor = helpAnchorString(); anchor && book && AHGotoPage(book, NSSTR("preferences.html"), anchor) == noErr)
         return;
     AudioServicesPlayAlertSound(kSystemSoundID_UserPreferredAlert);
 }

@@ -82,7 +82,11 @@ public:
     // over its defaults resource are registered (resetToDefaultsForAllModules:
     // removed from the user's values). A class the program does not have is
     // logged and registers nothing.
+    // Each module's stored values of a type other than its factory value's
+    // are ignored then: logged and removed, so that the factory value applies.
     static void registerDefaultsForAllModules();
+    // The same for one dictionary of defaults; how many were removed.
+    static size_t ignoreMistypedValues(const NSDictionary* defaults);
     static void resetToDefaultsForAllModules();
 
     // Classes and interfaces by name. Registering a name again replaces it.
@@ -155,6 +159,9 @@ protected:
     virtual void viewDidLoad() {}
     // Resets the module's defaults without asking (the sheet's answer).
     void resetModuleDefaultsNow();
+    // The user chose "Restore Defaults" in the confirmation (default: the
+    // module's defaults reset).
+    virtual void didConfirmReset() { resetModuleDefaultsNow(); }
 
 private:
     const XQPreferenceModuleClass& fClass;

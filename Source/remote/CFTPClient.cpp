@@ -6,6 +6,7 @@
 #include "foundation/Exception.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -44,14 +45,21 @@ int MillisecondsLeft(Clock::time_point deadline) {
     return left > 0 ? int(left) : 0;
 }
 
-// Waits for the descriptor to be ready; false at the deadline.
-bool WaitFor(int descriptor, short events, Clock::time_point deadline) {
+constexpr int kWaitSliceMilliseconds = 100;
+
+// Waits for the descriptor to be ready; false at the deadline or once the
+// stop flag (when given) is set.
+bool WaitFor(int descriptor, short events, Clock::time_point deadline, const std::atomic<bool>* stop = nullptr) {
     for (;;) {
+        if (stop && stop->load())
+            return false;
         pollfd ready{descriptor, events, 0};
-        const int n = ::poll(&ready, 1, MillisecondsLeft(deadline));
+        const int n = ::poll(&ready, 1, std::min(MillisecondsLeft(deadline), kWaitSliceMilliseconds));
         if (n > 0)
             return true;
-        if (n == 0 || errno != EINTR)
+        if (n < 0 && errno != EINTR)
+            return false;
+        if (MillisecondsLeft(deadline) == 0)
             return false;
     }
 }
@@ -88,8 +96,9 @@ StFileDescriptor ConnectToHost(const std::string& host, unsigned port, double ti
     return socket;
 }
 
-// The port of a "229 ... (|||port|)" or "227 ... (h1,h2,h3,h4,p1,p2)" reply; 0 when there is none.
-unsigned PassivePort(int code, const std::string& text) {
+}  // namespace
+
+unsigned FTPPassivePort(int code, const std::string& text) {
     const size_t open = text.find('(');
     if (open == std::string::npos)
         return 0;
@@ -97,18 +106,28 @@ unsigned PassivePort(int code, const std::string& text) {
     if (code == 229) {
         const size_t end = inside.rfind('|');
         const size_t start = end == std::string::npos || end == 0 ? std::string::npos : inside.rfind('|', end - 1);
-        return start == std::string::npos ? 0 : unsigned(std::atoi(inside.substr(start + 1, end - start - 1).c_str()));
+        if (start == std::string::npos)
+            return 0;
+        const long port = std::strtol(inside.substr(start + 1, end - start - 1).c_str(), nullptr, 10);
+        return port > 0 && port < 65536 ? unsigned(port) : 0;
     }
-    std::vector<int> numbers;
+    // Six numbers of 0 to 255 each; anything else names no port.
+    std::vector<long> numbers;
     std::stringstream in(inside);
     std::string part;
-    while (std::getline(in, part, ','))
-        numbers.push_back(std::atoi(part.c_str()));
-    return numbers.size() == 6 ? unsigned(numbers[4] * 256 + numbers[5]) : 0;
+    while (std::getline(in, part, ',')) {
+        const long number = std::strtol(part.c_str(), nullptr, 10);
+        if (number < 0 || number > 255)
+            return 0;
+        numbers.push_back(number);
+    }
+    if (numbers.size() != 6)
+        return 0;
+    const long port = numbers[4] * 256 + numbers[5];
+    return port > 0 ? unsigned(port) : 0;
 }
 
-// The quoted directory of a "257" reply.
-std::string QuotedDirectory(const std::string& text) {
+std::string FTPQuotedDirectory(const std::string& text) {
     const size_t open = text.find('"');
     if (open == std::string::npos)
         return {};
@@ -126,6 +145,8 @@ std::string QuotedDirectory(const std::string& text) {
     }
     return directory;
 }
+
+namespace {
 
 uint16_t ModeFromListing(const std::string& field) {
     if (field.size() < 10)
@@ -189,8 +210,11 @@ std::vector<FTPItemRecord> ParseFTPListing(const std::string& listing, bool show
         item.permissions = ModeFromListing(mode);
         item.size = std::atoll(size.c_str());
         item.date = ListingDate(month, day, timeOrYear);
-        if (name.empty() || (name.front() == '.' && !(showHidden && showParent)) || IsHiddenFromListings(name))
+        if (!IsUsableListedName(name) || (name.front() == '.' && !(showHidden && showParent)) ||
+            IsHiddenFromListings(name))
             continue;
+        if (items.size() >= kMaximumListingEntries)
+            break;
         items.push_back(std::move(item));
     }
     return items;
@@ -226,6 +250,8 @@ OSStatus CFTPClient::CloseConnection() {
 OSStatus CFTPClient::Lost() {
     fControl.Reset();
     fPending.clear();
+    if (StopRequested())
+        return userCanceledErr;
     if (GetFailureText().empty())
         SetFailureText("The connection to the FTP server " + fHost + " was lost.");
     return kFTPConnectionLostErr;
@@ -236,10 +262,14 @@ OSStatus CFTPClient::Refused(const Reply& reply) {
     return kFTPReplyStatusBase + reply.code;
 }
 
+Clock::time_point CFTPClient::Deadline() const {
+    return std::chrono::time_point_cast<Clock::duration>(Clock::now() + std::chrono::duration<double>(fTimeOut));
+}
+
 OSStatus CFTPClient::SendAll(int descriptor, const char* data, size_t length) {
-    const auto deadline = std::chrono::time_point_cast<Clock::duration>(Clock::now() + std::chrono::duration<double>(fTimeOut));
+    const auto deadline = Deadline();
     while (length > 0) {
-        if (!WaitFor(descriptor, POLLOUT, deadline))
+        if (!WaitFor(descriptor, POLLOUT, deadline, &fStopRequested))
             return kFTPConnectionLostErr;
         const ssize_t n = ::send(descriptor, data, length, MSG_NOSIGNAL);
         if (n < 0) {
@@ -253,11 +283,12 @@ OSStatus CFTPClient::SendAll(int descriptor, const char* data, size_t length) {
     return noErr;
 }
 
-OSStatus CFTPClient::ReadLine(std::string* line) {
-    const auto deadline = std::chrono::time_point_cast<Clock::duration>(Clock::now() + std::chrono::duration<double>(fTimeOut));
+OSStatus CFTPClient::ReadLine(std::string* line, Clock::time_point deadline) {
     size_t end;
     while ((end = fPending.find('\n')) == std::string::npos) {
-        if (fPending.size() > kMaximumReplyLine || !WaitFor(fControl.Get(), POLLIN, deadline))
+        if (fPending.size() > kMaximumReplyLine)
+            return TooLongReply();
+        if (!WaitFor(fControl.Get(), POLLIN, deadline, &fStopRequested))
             return Lost();
         char buffer[2048];
         const ssize_t n = ::recv(fControl.Get(), buffer, sizeof buffer, 0);
@@ -274,23 +305,50 @@ OSStatus CFTPClient::ReadLine(std::string* line) {
     return noErr;
 }
 
-OSStatus CFTPClient::ReadReply(Reply* reply) {
+OSStatus CFTPClient::TooLongReply() {
+    if (!fControl.IsOpen())
+        return kFileTransferTooLargeErr;
+    const OSStatus status = TooLarge("a reply");
+    fControl.Reset();  // the rest of it is never read
+    fPending.clear();
+    return status;
+}
+
+OSStatus ReadFTPReply(const std::function<OSStatus(std::string* line)>& nextLine, FTPReply* reply) {
     std::string line;
-    if (OSStatus err = ReadLine(&line))
+    if (OSStatus err = nextLine(&line))
         return err;
-    if (line.size() < 3 || !std::isdigit(uint8_t(line[0])))
-        return Lost();
+    if (line.size() < 3 || !std::isdigit(uint8_t(line[0])) || !std::isdigit(uint8_t(line[1])) ||
+        !std::isdigit(uint8_t(line[2])))
+        return kFTPConnectionLostErr;
     reply->code = std::atoi(line.substr(0, 3).c_str());
     reply->text = line;
     if (line.size() > 3 && line[3] == '-') {
         const std::string last = line.substr(0, 3) + " ";
         do {
-            if (OSStatus err = ReadLine(&line))
+            if (OSStatus err = nextLine(&line))
                 return err;
+            if (reply->text.size() + line.size() > kMaximumReplyBytes)
+                return kFileTransferTooLargeErr;
             reply->text += "\n" + line;
         } while (line.compare(0, 4, last) != 0);
     }
     return noErr;
+}
+
+// The whole reply, all its lines, within one time-out: a server that
+// trickles lines out cannot hold the client longer than that.
+OSStatus CFTPClient::ReadReply(Reply* reply) {
+    const auto deadline = Deadline();
+    FTPReply read;
+    const OSStatus status = ReadFTPReply([&](std::string* line) { return ReadLine(line, deadline); }, &read);
+    reply->code = read.code;
+    reply->text = std::move(read.text);
+    if (status == kFileTransferTooLargeErr && fControl.IsOpen())
+        return TooLongReply();
+    if (status == kFTPConnectionLostErr && fControl.IsOpen())
+        return Lost();  // not an FTP reply: the connection cannot be trusted further
+    return status;
 }
 
 OSStatus CFTPClient::Command(const std::string& command, const std::string& argument, Reply* reply) {
@@ -384,6 +442,7 @@ OSStatus CFTPClient::Ready() {
         return status;
     if (!fRememberedDirectory.empty())
         Expect("CWD", fRememberedDirectory);
+    RemoveLeftovers();
     return noErr;
 }
 
@@ -421,7 +480,7 @@ OSStatus CFTPClient::GetCurrentDirectory(std::string* directory, bool refresh) {
             return err;
         if (reply.code != 257)
             return Refused(reply);
-        fRememberedDirectory = QuotedDirectory(reply.text);
+        fRememberedDirectory = FTPQuotedDirectory(reply.text);
     }
     *directory = fRememberedDirectory;
     return noErr;
@@ -434,7 +493,7 @@ OSStatus CFTPClient::OpenDataConnection(StFileDescriptor* data) {
         err = Command("PASV", "", &reply);
     if (err)
         return err;
-    const unsigned port = PassivePort(reply.code, reply.text);
+    const unsigned port = FTPPassivePort(reply.code, reply.text);
     if (port == 0)
         return Refused(reply);
     // The data connection goes to the server's own address, whatever the reply names.
@@ -466,17 +525,23 @@ OSStatus CFTPClient::Transfer(const std::string& command, const std::string& arg
         return std::chrono::time_point_cast<Clock::duration>(Clock::now() + std::chrono::duration<double>(fTimeOut));
     };
     char buffer[32768];
+    ResetByteCount();
+    int64_t moved = 0;
     if (localInput >= 0) {
         ssize_t n;
-        while ((n = ::read(localInput, buffer, sizeof buffer)) > 0)
+        while ((n = ::read(localInput, buffer, sizeof buffer)) > 0) {
             if (SendAll(data.Get(), buffer, size_t(n)) != noErr)
                 return Lost();
+            CountBytes(n);
+        }
         if (n < 0)
             return kPOSIXErrorStatusBase + errno;
         data.Reset();
     } else {
+        // A listing is held in memory, a download goes to a file: each has its limit.
+        const int64_t limit = received ? int64_t(kMaximumListingBytes) : fDownloadLimit;
         for (;;) {
-            if (!WaitFor(data.Get(), POLLIN, deadline()))
+            if (!WaitFor(data.Get(), POLLIN, deadline(), &fStopRequested))
                 return Lost();
             const ssize_t n = ::recv(data.Get(), buffer, sizeof buffer, 0);
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
@@ -485,6 +550,14 @@ OSStatus CFTPClient::Transfer(const std::string& command, const std::string& arg
                 return Lost();
             if (n == 0)
                 break;
+            if ((moved += n) > limit) {
+                data.Reset();
+                const OSStatus status = TooLarge(received ? "a listing" : "a file");
+                fControl.Reset();  // the server is still sending: this connection is done
+                fPending.clear();
+                return status;
+            }
+            CountBytes(n);
             if (received)
                 received->append(buffer, size_t(n));
             if (localOutput >= 0 && ::write(localOutput, buffer, size_t(n)) != n)
@@ -523,25 +596,55 @@ OSStatus CFTPClient::PutFile(const std::string& localPath, const std::string& di
     const uint16_t mode = ListedMode(target);
     SetFailureText({});
     const std::string fresh = FreshNameBeside(target);
+    RemoveLeftovers();
+    fLeftovers.push_back(fresh);  // until it is renamed or removed
     OSStatus status = Transfer("STOR", fresh, nullptr, local.Get(), -1);
-    if (status == noErr && mode != 0xFFFF && !GaveMode(fresh, mode)) {
-        // The server keeps the new file from taking the old one's permissions:
-        // the old file is written over instead, which keeps them.
-        Reply ignored;
-        Command("DELE", fresh, &ignored);
-        if (::lseek(local.Get(), 0, SEEK_SET) != 0)
-            return kPOSIXErrorStatusBase + errno;
-        return Transfer("STOR", target, nullptr, local.Get(), -1);
-    }
+    if (status == noErr && mode != 0xFFFF)
+        GaveMode(fresh, mode);  // a server that refuses leaves its own permissions: the file stays whole
     if (status == noErr)
-        status = Expect("RNFR", fresh, true);
+        status = ReplaceWith(fresh, target, mode != 0xFFFF);
     if (status == noErr)
-        status = Expect("RNTO", target);
-    if (status != noErr && fControl.IsOpen()) {
-        Reply ignored;
-        Command("DELE", fresh, &ignored);
-    }
+        std::erase(fLeftovers, fresh);
+    RemoveLeftovers();
     return status;
+}
+
+// The uploaded file takes the target's place so that the server holds the
+// old or the new file whole at every moment: renamed over it, or, where the
+// server will not rename onto an existing name, after the old file was moved
+// aside (and only then removed).
+OSStatus CFTPClient::ReplaceWith(const std::string& fresh, const std::string& target, bool targetExists) {
+    const auto rename = [this](const std::string& from, const std::string& to) {
+        OSStatus status = Expect("RNFR", from, true);
+        return status ? status : Expect("RNTO", to);
+    };
+    OSStatus status = rename(fresh, target);
+    if (status == noErr || !targetExists || !fControl.IsOpen())
+        return status;
+    const std::string aside = FreshNameBeside(target);
+    if ((status = rename(target, aside)) != noErr)
+        return status;
+    if ((status = rename(fresh, target)) != noErr) {
+        if (fControl.IsOpen())
+            rename(aside, target);  // the old file back in its place
+        return status;
+    }
+    Reply ignored;
+    Command("DELE", aside, &ignored);
+    return noErr;
+}
+
+// Removes the partial uploads of earlier failures that the broken
+// connection kept from being removed then.
+void CFTPClient::RemoveLeftovers() {
+    std::vector<std::string> kept;
+    for (const std::string& leftover : fLeftovers) {
+        Reply reply;
+        if (!fControl.IsOpen() || Command("DELE", leftover, &reply) != noErr ||
+            (reply.code / 100 != 2 && reply.code != 550))
+            kept.push_back(leftover);
+    }
+    fLeftovers = std::move(kept);
 }
 
 uint16_t CFTPClient::ListedMode(const std::string& path) {

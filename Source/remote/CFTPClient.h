@@ -19,15 +19,21 @@
 // folder it was in.
 //
 // Uploads go to a fresh name beside the target and are renamed over it
-// (RNFR/RNTO), so a failure half way leaves the old file whole; the target's
-// permissions, as its listing shows them, are given to the new file ("SITE
-// CHMOD"). A server that refuses that gets the old file written over in
-// place instead, so the permissions are never lost. Downloads read to the end.
+// (RNFR/RNTO; where the server will not rename onto an existing name, the
+// old file is moved aside first and removed last), so the old or the new
+// file is whole on the server at every moment; the target's permissions, as
+// its listing shows them, are given to the new file ("SITE CHMOD") where the
+// server allows it. A partial copy is removed at once or after the next
+// login. Downloads read to the end (up to the download limit); each reply is
+// read within one time-out, however slowly its lines come.
 //
 // Life: a TObject held by SmartPtr; Finalize sends QUIT and closes. Main
 // thread only; every operation blocks until it is done.
 
 #include "Posix/StFileDescriptor.h"
+
+#include <chrono>
+#include <functional>
 #include "remote/CFileTransferClient.h"
 
 enum : OSStatus {
@@ -72,7 +78,11 @@ private:
     // The command, which must be answered with a reply of class 2 (or 3 when allowed).
     OSStatus Expect(const std::string& command, const std::string& argument, bool intermediateAllowed = false);
     OSStatus ReadReply(Reply* reply);
-    OSStatus ReadLine(std::string* line);
+    OSStatus ReadLine(std::string* line, std::chrono::steady_clock::time_point deadline);
+    OSStatus TooLongReply();
+    std::chrono::steady_clock::time_point Deadline() const;
+    OSStatus ReplaceWith(const std::string& fresh, const std::string& target, bool targetExists);
+    void RemoveLeftovers();
     OSStatus SendAll(int descriptor, const char* data, size_t length);
     OSStatus Refused(const Reply& reply);
     OSStatus Lost();
@@ -102,7 +112,24 @@ private:
     unsigned fPort = 0;
     std::string fRememberedDirectory;
     double fTimeOut = 30;
+    std::vector<std::string> fLeftovers;  // partial uploads not yet removed from the server
 };
+
+// One reply of the server: its number and its text (every line of a multi-line one).
+struct FTPReply {
+    int code = 0;
+    std::string text;
+};
+// The most a reply may hold, all its lines together.
+constexpr size_t kMaximumReplyBytes = 64u << 10;
+// Reads one reply through the line source (which answers 0 and the next line
+// without its line break, or a status that ends the read): kFTPConnectionLostErr
+// for a line that starts no reply, kFileTransferTooLargeErr past kMaximumReplyBytes.
+OSStatus ReadFTPReply(const std::function<OSStatus(std::string* line)>& nextLine, FTPReply* reply);
+// The port of a "229 ... (|||port|)" or "227 ... (h1,h2,h3,h4,p1,p2)" reply; 0 when there is none that is a port.
+unsigned FTPPassivePort(int code, const std::string& text);
+// The quoted directory of a "257" reply ("" stands for one '"'); empty when none.
+std::string FTPQuotedDirectory(const std::string& text);
 
 // The entries of a Unix "ls -l" listing (lines that are not entries are skipped).
 std::vector<FTPItemRecord> ParseFTPListing(const std::string& listing, bool showHidden, bool showParent);

@@ -12,6 +12,15 @@ bool IsHiddenFromListings(const std::string& name) {
     return false;
 }
 
+bool IsUsableListedName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+OSStatus CFileTransferClient::TooLarge(const std::string& what) {
+    SetFailureText("The server sent " + what + " larger than this program accepts; the transfer was stopped.");
+    return kFileTransferTooLargeErr;
+}
+
 void CFileTransferClient::ThrowError(OSStatus status) {
     if (status == noErr)
         return;

@@ -9,7 +9,17 @@
 // the directory argument, or (for the single-name operations) to the
 // remembered working directory.
 //
-// Every operation is called on the main thread, returns when the work is
+// Threads: a client is used by one thread at a time: the main thread, or the
+// worker a RemoteTransfer runs it on while the main thread goes on. Only
+// RequestStop and BytesMoved may be called from another thread meanwhile.
+// Every wait on the server is bounded in time; a stop request ends the
+// operation at its next wait with userCanceledErr (and the connection,
+// which the next operation opens again).
+//
+// Bounds: no reply, listing or download may grow past its limit (below); one
+// that does fails with kFileTransferTooLargeErr and a failure text saying so.
+//
+// Every operation returns when the work is
 // done and answers a status (0, userCanceledErr, paramErr, fnfErr,
 // memFullErr, or the client's own); the text of the last failure, when the
 // server or the transport said more than the status, is GetFailureText (it
@@ -20,6 +30,7 @@
 #include "foundation/SmartPtr.h"
 #include "foundation/TObject.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +48,19 @@ struct FTPItemRecord {
 
 // Whether a listing leaves the name out (project files and file groups).
 bool IsHiddenFromListings(const std::string& name);
+// Whether a listed name can stand for an item of the folder: not empty, no
+// "/" or NUL (so no listed name can point into another folder).
+bool IsUsableListedName(const std::string& name);
+
+enum : OSStatus {
+    kFileTransferTooLargeErr = 22430,  // a reply, listing or download past its limit
+};
+
+// The largest listing, in entries and (for the text of an FTP listing) bytes.
+constexpr size_t kMaximumListingEntries = 1000000;
+constexpr size_t kMaximumListingBytes = 256u << 20;
+// The largest download unless the client is told otherwise (SetDownloadLimit).
+constexpr int64_t kDefaultDownloadLimit = int64_t(2) << 30;
 
 class CFileTransferClient : public TObject, public CBroadcaster {
 public:
@@ -60,6 +84,16 @@ public:
     // 0 returns; any other status is raised with the failure text.
     virtual void ThrowError(OSStatus status);
 
+    // Any thread: asks the running operation to stop; ClearStop makes the
+    // client usable again (RunRemoteOperation does that before each operation).
+    void RequestStop() { fStopRequested = true; }
+    bool StopRequested() const { return fStopRequested; }
+    void ClearStop() { fStopRequested = false; }
+    // Any thread: bytes moved by the running transfer so far.
+    int64_t BytesMoved() const { return fBytesMoved; }
+    void SetDownloadLimit(int64_t bytes) { fDownloadLimit = bytes; }
+    int64_t DownloadLimit() const { return fDownloadLimit; }
+
     bool IsConnected() const { return fUseCount > 0; }
     int GetUseCount() const { return fUseCount; }
     const std::string& GetFailureText() const { return fFailureText; }
@@ -68,8 +102,15 @@ protected:
     CFileTransferClient() = default;
     ~CFileTransferClient() override = default;
     void SetFailureText(std::string text) { fFailureText = std::move(text); }
+    // The status and failure text of a limit passed.
+    OSStatus TooLarge(const std::string& what);
+    void CountBytes(int64_t bytes) { fBytesMoved += bytes; }
+    void ResetByteCount() { fBytesMoved = 0; }
 
     int16_t fUseCount = 0;
+    std::atomic<bool> fStopRequested{false};
+    std::atomic<int64_t> fBytesMoved{0};
+    int64_t fDownloadLimit = kDefaultDownloadLimit;
 
 private:
     std::string fFailureText;

@@ -1,10 +1,13 @@
 #include "remote/CRemoteTextDocument.h"
 
+#include "documents/AutoSaveRecovery.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
+#include "remote/RemoteTransfer.h"
 #include "scripting/CAERecord.h"
 
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -53,9 +56,19 @@ void CRemoteTextDocument::Upload() {
     CFileTransferClient* client = fTransferrer ? fTransferrer->GetClient() : nullptr;
     if (!client)
         RaiseOSErr(CODE_LOCATION, paramErr);
-    if (!client->IsConnected())
-        client->ThrowError(fTransferrer->Connect(fLocation.host, fLocation.port, fLocation.user, fLocation.password));
-    client->ThrowError(client->PutFile(fCopyPath, fLocation.FolderPath(), fLocation.FileName()));
+    // The connection and the upload run on a worker while the program goes on (with Stop).
+    const std::string title = "Saving \u201C" + fLocation.FileName() + "\u201D to " + fLocation.host;
+    SmartPtr<CFileTransferrer> transferrer = fTransferrer;
+    const RemoteLocation location = fLocation;
+    const std::string copyPath = fCopyPath;
+    struct stat info {};
+    const int64_t size = ::stat(copyPath.c_str(), &info) == 0 ? int64_t(info.st_size) : 0;
+    client->ThrowError(RunRemoteOperation(client, title, size, [&]() -> OSStatus {
+        if (!client->IsConnected())
+            if (OSStatus err = transferrer->Connect(location.host, location.port, location.user, location.password))
+                return err;
+        return client->PutFile(copyPath, location.FolderPath(), location.FileName());
+    }));
 }
 
 OSStatus CRemoteTextDocument::AfterWrite(AEFileRecord& file) {
@@ -64,9 +77,35 @@ OSStatus CRemoteTextDocument::AfterWrite(AEFileRecord& file) {
     if (PathOfRecord(file) != fCopyPath)
         return noErr;
     fLastUploadFailed = true;
-    Upload();
+    try {
+        Upload();
+    } catch (...) {
+        // The copy holds what was written, by this document: recorded as
+        // such, a later save does not ask about "another application".
+        CZendrelTextDocument::DidWriteFile(file, false);
+        throw;
+    }
     fLastUploadFailed = false;
     return noErr;
+}
+
+CFPropertyListRef CRemoteTextDocument::CopyFileReferenceRecord(OSStatus* err) {
+    if (err)
+        *err = noErr;
+    return CFStringCreateWithUTF8(RemoteLocationDisplayURL(fLocation));
+}
+
+void CRemoteTextDocument::RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier) {
+    CZendrelTextDocument::RestoreFromAutoSaveRecord(record, identifier);
+    auto url = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(fCopyPath.c_str()), CFIndex(fCopyPath.size()), false));
+    AEFileRecord copy(const_cast<NSURL*>(url.Get()));
+    BindToFileRecord(&copy);
+    CDocument::DidWriteFile(copy, false);  // the new empty copy is this document's own file
+    auto display = Adopt(CFStringCreateWithUTF8(RemoteLocationDisplayURL(fLocation)));
+    SetDisplayPath(display.Get());
+    SetDirty(true);
+    SetModified(true);
 }
 
 DescType CRemoteTextDocument::GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags,

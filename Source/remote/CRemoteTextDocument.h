@@ -10,7 +10,10 @@
 // connection (reconnecting with the location's in-memory password when the
 // connection went away). A failed upload fails the save: it raises the
 // client's status and words, and the document stays changed, so the next save
-// tries again. Saving a copy elsewhere uploads nothing.
+// tries again (the copy written is recorded as the document's own, so that
+// next save does not take it for a change by another program). Saving a copy
+// elsewhere uploads nothing. A recovery copy records the server URL (without
+// password); reopened, the document is bound to that server location again.
 //
 // Life: made by OpenRemoteDocument (RemoteDocuments.h) through the document
 // manager; holds its connection's transferrer (SmartPtr). When it goes, the temporary copy is
@@ -34,6 +37,10 @@ public:
 
     CFStringRef CopyDisplayName() override;
     OSStatus AfterWrite(AEFileRecord& file) override;
+    // The recovery copy's location: the server URL without password.
+    CFPropertyListRef CopyFileReferenceRecord(OSStatus* err) override;
+    // Takes the recovered text and stays bound to its copy and its server.
+    void RestoreFromAutoSaveRecord(const AutoSaveRecord& record, CFStringRef identifier) override;
     DescType GetPropertyData(DescType prop, CAEDesc& out, DescType desired, AEFlags flags, void* context,
                              AETypeList* requested) override;
 

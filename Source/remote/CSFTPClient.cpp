@@ -1,6 +1,11 @@
 #include "remote/CSFTPClient.h"
 
+#include "CoreFoundation/ModalAnswers.h"
 #include "CoreServices/FileErrors.h"
+#include "Dispatch/Dispatch.h"
+#include "Foundation/NSURL.h"
+#include "foundation/KeychainPasswords.h"
+#include "scripting/ProcessUtilities.h"
 #include "Posix/StFileDescriptor.h"
 #include "foundation/CPrefManager.h"
 #include "remote/RandomNames.h"
@@ -12,6 +17,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
+#include <regex>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +48,46 @@ StFileDescriptor OpenLocalFile(const std::string& path, int flags) {
 }
 
 OSStatus ErrnoStatus() { return kPOSIXErrorStatusBase + errno; }
+
+// ssh refused a changed host key: the user may open the known_hosts file at
+// the offending line (ssh's "Offending ... key in <file>:<line>") to mend it.
+// Asked on the main thread, without holding up the connection's thread.
+void OfferToEditKnownHosts(const std::string& errorText) {
+    std::smatch found;
+    static const std::regex offending("Offending.*? key in (.+):(\\d+)", std::regex::icase);
+    std::string path;
+    SInt32 line = 0;
+    if (std::regex_search(errorText, found, offending)) {
+        path = found[1].str();
+        line = SInt32(std::atoi(found[2].str().c_str()));
+    }
+    dispatch_async(dispatch_get_main_queue(), [path, line] {
+        ModalQuestion question;
+        question.title = "Host key verification failed";
+        question.informativeText =
+            "The host key has changed for the remote host. Do you want to edit the \u201Cknown_hosts\u201D file now?";
+        question.buttons = {"Edit", "Cancel"};
+        question.cancelButton = 1;
+        if (AskModalQuestion(question) != 0 || path.empty())
+            return;
+        auto text = Adopt(CFStringCreateWithUTF8(path));
+        NSURL* file = NSURL::fileURLWithPath(const_cast<NSString*>(text.Get()), false);
+        NSArray* files = file ? NSArray::arrayWithObject(file) : nullptr;
+        if (files)
+            SendOpenDocumentsEventToSelf(files, false, line);
+    });
+}
+
+// Keeps a password the user typed for the account in the keychain, once the login worked.
+void StoreTypedPassword(const std::string& host, const std::string& user, unsigned port, const std::string& typed) {
+    if (typed.empty() || user.empty())
+        return;
+    auto server = Adopt(CFStringCreateWithUTF8(host));
+    auto account = Adopt(CFStringCreateWithUTF8(user));
+    auto password = Adopt(CFStringCreateWithUTF8(typed));
+    if (server && account && password)
+        SetInternetPassword(server.Get(), account.Get(), UInt16(port), kSecProtocolTypeSSH, password.Get());
+}
 
 }  // namespace
 
@@ -82,6 +128,8 @@ OSStatus CSFTPClient::Checked(int result) {
     const OSStatus status = StatusForProtocolResult(result);
     if (status == kSFTPConnectionLostErr || status == kSFTPHostKeyChangedErr || status == userCanceledErr) {
         const std::string words = fCommand ? LastWords(fCommand->GetErrorText()) : std::string();
+        if (status == kSFTPHostKeyChangedErr && fCommand)
+            OfferToEditKnownHosts(fCommand->GetErrorText());
         SetFailureText(words.empty() ? std::string() : "The SFTP connection to " + fHost + " ended: " + words);
         // The next operation opens the connection again.
         fProtocol.reset();
@@ -112,12 +160,18 @@ OSStatus CSFTPClient::Connect(const std::string& host, unsigned port, const std:
     }
     fRememberedDirectory = fProtocol->GetWorkingDirectory();
     fUseCount = 1;
+    const std::string typed = fCommand->TypedPassword();
+    if (!typed.empty()) {
+        fPassword = typed;  // for opening the connection again
+        StoreTypedPassword(fHost, fUser, fPort, typed);
+    }
     return noErr;
 }
 
 OSStatus CSFTPClient::Open() {
     fCommand = std::make_unique<SFTPCommand>();
     fCommand->SetTimeOut(ConnectionTimeOut());
+    fCommand->SetStopFlag(&fStopRequested);
     OSStatus status = fCommand->Start(fHost, fPort, fUser, fPassword);
     if (status == paramErr)
         SetFailureText("\u201C" + fHost + "\u201D cannot be used as the name of an SFTP server.");
@@ -142,6 +196,7 @@ OSStatus CSFTPClient::Ready(OSStatus withoutConnection) {
             return status;
         if (!fRememberedDirectory.empty())
             fProtocol->ChangeDirectory(fRememberedDirectory);
+        RemoveLeftovers();
     }
     return fProtocol ? noErr : withoutConnection;
 }
@@ -210,7 +265,12 @@ OSStatus CSFTPClient::GetFile(const std::string& localPath, const std::string& d
     std::vector<char> buffer(kSFTPMaximumReadLength);
     uint64_t offset = 0;
     OSStatus status = noErr;
+    ResetByteCount();
     for (;;) {
+        if (int64_t(offset) > fDownloadLimit) {
+            status = TooLarge("a file");
+            break;
+        }
         uint32_t got = 0;
         const int result = fProtocol->Read(handle, offset, kSFTPMaximumReadLength, buffer.data(), got);
         if (result == kSFTPStatusEOF)
@@ -227,6 +287,7 @@ OSStatus CSFTPClient::GetFile(const std::string& localPath, const std::string& d
             break;
         }
         offset += got;
+        CountBytes(got);
     }
     const OSStatus closed = CloseHandle(handle);
     if (status == noErr && ::fsync(local.Get()) != 0)
@@ -246,20 +307,8 @@ OSStatus CSFTPClient::WriteLocalFileTo(int localFile, const std::string& handle)
         if (OSStatus status = Checked(fProtocol->Write(handle, offset, uint32_t(n), buffer.data())))
             return status;
         offset += uint64_t(n);
+        CountBytes(n);
     }
-}
-
-OSStatus CSFTPClient::UploadInPlace(const std::string& localPath, const std::string& target) {
-    StFileDescriptor local = OpenLocalFile(localPath, O_RDONLY);
-    if (!local.IsOpen())
-        return ErrnoStatus();
-    std::string handle;
-    if (OSStatus status = Checked(fProtocol->Open(handle, target, kSFTPOpenWriteCreateTruncate,
-                                                  SFTPAttributes(SFTPAttributes::kTypeRegular))))
-        return status;
-    const OSStatus written = WriteLocalFileTo(local.Get(), handle);
-    const OSStatus closed = CloseHandle(handle);
-    return written ? written : closed;
 }
 
 OSStatus CSFTPClient::PutFile(const std::string& localPath, const std::string& directory, const std::string& name) {
@@ -267,15 +316,15 @@ OSStatus CSFTPClient::PutFile(const std::string& localPath, const std::string& d
         return paramErr;
     if (OSStatus err = Ready(memFullErr))
         return err;
+    RemoveLeftovers();
     const std::string target = JoinRemotePath(directory, name);
-    if (!fProtocol->HasExtension("posix-rename@openssh.com"))
-        return UploadInPlace(localPath, target);
     StFileDescriptor local = OpenLocalFile(localPath, O_RDONLY);
     if (!local.IsOpen())
         return ErrnoStatus();
     SFTPAttributes existing;
     uint32_t permissions = 0644;
-    if (fProtocol->Stat(target, SFTPAttributes::kPermissions, existing, true) == kSFTPStatusOK)
+    const bool targetExists = fProtocol->Stat(target, SFTPAttributes::kPermissions, existing, true) == kSFTPStatusOK;
+    if (targetExists)
         existing.GetPermissions(&permissions);
     const std::string fresh = FreshNameBeside(target);
     SFTPAttributes attributes(SFTPAttributes::kTypeRegular);
@@ -283,20 +332,63 @@ OSStatus CSFTPClient::PutFile(const std::string& localPath, const std::string& d
     std::string handle;
     if (OSStatus status = Checked(fProtocol->Open(handle, fresh, kSFTPOpenWriteCreateExclusive, attributes)))
         return status;
+    fLeftovers.push_back(fresh);  // until it is renamed or removed
     OSStatus status = WriteLocalFileTo(local.Get(), handle);
     const OSStatus closed = CloseHandle(handle);
     if (status == noErr)
         status = closed;
-    if (status == noErr) {
+    if (status == noErr && fProtocol) {
         SFTPAttributes mode(SFTPAttributes::kTypeRegular);
         mode.SetPermissions(permissions & 07777);
-        if (fProtocol)
-            fProtocol->SetStat(fresh, mode);
-        status = fProtocol ? Checked(fProtocol->PosixRename(fresh, target)) : kSFTPConnectionLostErr;
+        fProtocol->SetStat(fresh, mode);
     }
-    if (status != noErr && fProtocol)
-        fProtocol->Remove(fresh);
+    if (status == noErr)
+        status = fProtocol ? ReplaceWith(fresh, target, targetExists) : OSStatus(kSFTPConnectionLostErr);
+    if (status == noErr)
+        std::erase(fLeftovers, fresh);
+    RemoveLeftovers();
     return status;
+}
+
+// Puts the uploaded file in the target's place so that the server always
+// holds the old or the new file whole: in one step where the server can
+// replace a file by renaming ("posix-rename@openssh.com"), else by moving the
+// old file aside first, renaming the new one and only then removing the old.
+OSStatus CSFTPClient::ReplaceWith(const std::string& fresh, const std::string& target, bool targetExists) {
+    if (fProtocol->HasExtension("posix-rename@openssh.com")) {
+        const int result = fProtocol->PosixRename(fresh, target);
+        if (result == kSFTPStatusOK || !fProtocol)
+            return Checked(result);
+    }
+    if (!targetExists)
+        return Checked(fProtocol->Rename(fresh, target));
+    const std::string aside = FreshNameBeside(target);
+    if (OSStatus status = Checked(fProtocol->Rename(target, aside)))
+        return status;
+    if (OSStatus status = fProtocol ? Checked(fProtocol->Rename(fresh, target)) : OSStatus(kSFTPConnectionLostErr)) {
+        if (fProtocol)
+            fProtocol->Rename(aside, target);  // the old file back in its place
+        return status;
+    }
+    if (fProtocol)
+        fProtocol->Remove(aside);
+    return noErr;
+}
+
+// Removes the partial uploads of earlier failures (those whose removal the
+// broken connection kept from happening); names the server does not know go too.
+void CSFTPClient::RemoveLeftovers() {
+    std::vector<std::string> kept;
+    for (const std::string& leftover : fLeftovers) {
+        if (!fProtocol) {
+            kept.push_back(leftover);
+            continue;
+        }
+        const int result = fProtocol->Remove(leftover);
+        if (result != kSFTPStatusOK && result != kSFTPStatusNoSuchFile)
+            kept.push_back(leftover);
+    }
+    fLeftovers = std::move(kept);
 }
 
 OSStatus CSFTPClient::ListDirectory(const std::string& path, bool showHidden, std::vector<FTPItemRecord>* items) {
@@ -309,7 +401,14 @@ OSStatus CSFTPClient::ListDirectory(const std::string& path, bool showHidden, st
     if (folder.empty())
         if (OSStatus status = GetCurrentDirectory(&folder, false))
             return status;
+    bool tooMany = false;
     const auto add = [&](const std::string& name, const std::string&, const SFTPAttributes& attributes) {
+        if (items->size() >= kMaximumListingEntries) {
+            tooMany = true;
+            return 1;
+        }
+        if (!IsUsableListedName(name))
+            return 0;
         if (!name.empty() && name.front() == '.' && (!showHidden || (!showParent && (name == "." || name == ".."))))
             return 0;
         if (IsHiddenFromListings(name))
@@ -341,7 +440,12 @@ OSStatus CSFTPClient::ListDirectory(const std::string& path, bool showHidden, st
         items->push_back(std::move(item));
         return 0;
     };
-    return Checked(fProtocol->ReadDirectory(folder, add));
+    const int result = fProtocol->ReadDirectory(folder, add);
+    if (tooMany) {
+        items->clear();
+        return TooLarge("a listing");
+    }
+    return Checked(result);
 }
 
 OSStatus CSFTPClient::DeleteFile(const std::string& name) {

@@ -9,11 +9,14 @@
 // it) is opened again by the next operation, with the same account.
 //
 // Downloads read to the end of the file whatever size was expected, so a
-// file that grew since it was listed is never cut short. Uploads go to a
-// fresh name beside the target, carrying the target's permissions, and are
-// renamed over it in one step ("posix-rename@openssh.com"): a failure half
-// way leaves the old file whole, and the partial copy is removed. A server
-// without that rename gets the file written in place.
+// file that grew since it was listed is never cut short (up to the client's
+// download limit). Uploads go to a fresh name beside the target, carrying the
+// target's permissions, and are renamed over it in one step
+// ("posix-rename@openssh.com"); a server without that rename has the old file
+// moved aside first, then the new one renamed and the old one removed. Either
+// way the old or the new file is whole on the server at every moment. A
+// partial copy is removed at once, or, when the connection broke, as soon as
+// the client is connected again.
 //
 // Life: a TObject held by SmartPtr; Finalize ends the connection. Used on
 // the main thread only.
@@ -72,7 +75,8 @@ private:
     OSStatus Ready(OSStatus withoutConnection);
     // The program's status for the protocol result; notes ssh's words when the connection went.
     OSStatus Checked(int result);
-    OSStatus UploadInPlace(const std::string& localPath, const std::string& target);
+    OSStatus ReplaceWith(const std::string& fresh, const std::string& target, bool targetExists);
+    void RemoveLeftovers();
     OSStatus WriteLocalFileTo(int localFile, const std::string& handle);
     // Closes the remote handle (nothing when the connection went meanwhile).
     OSStatus CloseHandle(std::string& handle);
@@ -83,4 +87,5 @@ private:
     std::string fHost, fUser;
     std::string fPassword;  // in memory only, for opening the connection again; wiped when it closes
     unsigned fPort = 0;
+    std::vector<std::string> fLeftovers;  // partial uploads not yet removed from the server
 };

@@ -1,9 +1,12 @@
 #include "remote/RemoteDocuments.h"
 
 #include "documents/MAEDocManager.h"
+#include "foundation/ErrorAlerts.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
 #include "remote/CRemoteTextDocument.h"
+#include "remote/FTPConnectionSheetController.h"
+#include "remote/RemoteTransfer.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "windows/CWindow.h"
@@ -67,12 +70,19 @@ SmartPtr<CDocument> FindOpenDocumentForLocation(const RemoteLocation& location) 
 
 // Connects and fetches the file into a new temporary copy (*copyPath); a
 // failure raises with the server's words and leaves no copy.
+// The network work runs on a worker while the program goes on (with Stop).
 void DownloadCopy(CFileTransferrer& transferrer, const RemoteLocation& location, std::string* copyPath) {
     CFileTransferClient* client = transferrer.GetClient();
-    client->ThrowError(transferrer.Connect(location.host, location.port, location.user, location.password));
     if (OSStatus err = MakeTemporaryFileForRemoteLocation(location, copyPath))
         RaiseOSErr(CODE_LOCATION, err);
-    if (OSStatus err = client->GetFile(*copyPath, location.FolderPath(), location.FileName(), -1)) {
+    const std::string title = "Opening \u201C" + location.FileName() + "\u201D from " + location.host;
+    const std::string copy = *copyPath;
+    const OSStatus err = RunRemoteOperation(client, title, 0, [&]() -> OSStatus {
+        if (OSStatus connected = transferrer.Connect(location.host, location.port, location.user, location.password))
+            return connected;
+        return client->GetFile(copy, location.FolderPath(), location.FileName(), -1);
+    });
+    if (err) {
         ::unlink(copyPath->c_str());
         client->ThrowError(err);
     }
@@ -121,6 +131,91 @@ SmartPtr<CDocument> MakeRemoteTextDocument() {
         return nullptr;
     return SmartPtr<CDocument>(
         CRemoteTextDocument::New(*gPending.location, gPending.transferrer, *gPending.copyPath).Get());
+}
+
+SmartPtr<CDocument> MakeRecoveredRemoteDocument(CFStringRef text) {
+    auto url = Adopt(text ? CFURLCreateWithString(nullptr, text, nullptr) : nullptr);
+    RemoteLocation location;
+    if (!url || RemoteLocationFromURL(url.Get(), &location) != noErr || location.FileName().empty())
+        return nullptr;
+    std::string copyPath;
+    if (MakeTemporaryFileForRemoteLocation(location, &copyPath) != noErr)
+        return nullptr;
+    location.password = PasswordForRemoteLocation(location);
+    SmartPtr<CFileTransferrer> transferrer = CFileTransferrer::Create(location.sftp);
+    return SmartPtr<CDocument>(CRemoteTextDocument::New(location, transferrer.Get(), copyPath).Get());
+}
+
+OSStatus SaveDocumentToServerURL(CDocument* document, bool copy, CFURLRef url) {
+    RemoteLocation location;
+    if (!document || !url)
+        return paramErr;
+    if (OSStatus err = RemoteLocationFromURL(url, &location))
+        return err;
+    if (location.FileName().empty()) {
+        auto name = Adopt(document->CopyDisplayName());
+        const std::string shown = name ? CFStringGetUTF8(name.Get()) : std::string();
+        if (shown.empty() || shown.find('/') != std::string::npos || shown == "." || shown == "..")
+            return paramErr;
+        location.path += (location.path.empty() || location.path.back() == '/') ? shown : "/" + shown;
+    }
+    std::string copyPath;
+    if (OSStatus err = MakeTemporaryFileForRemoteLocation(location, &copyPath))
+        return err;
+    auto copyURL = Adopt(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(copyPath.c_str()), CFIndex(copyPath.size()), false));
+    AEFileRecord copyFile(const_cast<NSURL*>(copyURL.Get()));
+    if (!document->SaveToFile(copyFile, false)) {
+        ::unlink(copyPath.c_str());
+        return ioErr;
+    }
+    SmartPtr<CFileTransferrer> transferrer = CFileTransferrer::Create(location.sftp);
+    CFileTransferClient* client = transferrer->GetClient();
+    const std::string title = "Uploading \u201C" + location.FileName() + "\u201D to " + location.host;
+    OSStatus status = RunRemoteOperation(client, title, 0, [&]() -> OSStatus {
+        if (OSStatus err = transferrer->Connect(location.host, location.port, location.user, location.password))
+            return err;
+        return client->PutFile(copyPath, location.FolderPath(), location.FileName());
+    });
+    if (status != noErr || copy) {
+        ::unlink(copyPath.c_str());
+        if (status != noErr)
+            client->ThrowError(status);
+        return noErr;
+    }
+    SmartPtr<CDocument> remote;
+    {
+        StPendingRemoteDocument pending(location, transferrer.Get(), copyPath);
+        remote = OpenCopy(copyPath, nullptr);
+    }
+    if (remote && remote.Get() != document)
+        if (MAEDocManager* manager = MAEDocManager::Get())
+            manager->CloseDocument(document, kAESaveOptionDontSave, nullptr);  // it lives on the server now
+    return noErr;
+}
+
+OSStatus SaveDocumentToServer(CDocument* document, bool copy, WindowRef parent) {
+    if (!document)
+        return paramErr;
+    SmartPtr<CDocument> held(document);
+    // A remote document starts from its own folder on its server.
+    ObjectRef<CFURLRef> start;
+    if (auto* remote = dynamic_cast<CRemoteTextDocument*>(document)) {
+        RemoteLocation folder = remote->GetLocation();
+        folder.path = folder.FolderPath();
+        start = Adopt(CreateURLFromRemoteLocation(folder, true, nullptr));
+    }
+    return FTPConnectionSheetController::RunConnectionSheet(parent, start.Get(), [held, copy](CFURLRef url) {
+        if (!url)
+            return;
+        try {
+            if (OSStatus err = SaveDocumentToServerURL(held.Get(), copy, url))
+                RaiseOSErr(CODE_LOCATION, err);
+        } catch (const Exception& e) {
+            auto words = Adopt(e.HasErrorParam(keyErrorString) ? e.CopyErrorString() : nullptr);
+            ShowErrorAlertWithException(const_cast<NSString*>(words.Get()), e.GetError(), &e);
+        }
+    });
 }
 
 SmartPtr<CDocument> FindOpenDocumentForFTPURL(CFURLRef url) {

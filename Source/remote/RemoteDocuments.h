@@ -25,5 +25,25 @@ SmartPtr<CDocument> OpenRemoteURLEvent(TAEServerEvent* event, CFURLRef url);
 // manager's registry; only OpenRemoteURLEvent has it make documents (null otherwise).
 SmartPtr<CDocument> MakeRemoteTextDocument();
 
+// The document a recovery copy of a remote file comes back in (for
+// SetAutoSaveRemoteDocumentMaker): bound to a new empty temporary copy and to
+// the URL's location (password from the keychain when saved); null for a URL
+// that names no server file.
+SmartPtr<CDocument> MakeRecoveredRemoteDocument(CFStringRef url);
+
+// Save to Server (copy false) and Save a Copy to Server (copy true) of a
+// document: the connection sheet (on the parent window, or as a panel) names
+// the server and the path, a folder path taking the document's name; the
+// document's text is written into a new temporary copy and uploaded on a
+// worker (progress, Stop). Then Save to Server moves the document to the
+// server: the copy opens as the remote document (in its own window) and the
+// local or untitled document closes without saving; Save a Copy leaves the
+// document as it was. A cancelled sheet, a failed write or upload leave the
+// document as it was (the failure is shown in an alert) and no copy behind.
+// Returns at once when the sheet is on a window; the status of starting it.
+OSStatus SaveDocumentToServer(CDocument* document, bool copy, WindowRef parent);
+// The upload part, given the server URL (with password) the sheet delivered: the status.
+OSStatus SaveDocumentToServerURL(CDocument* document, bool copy, CFURLRef url);
+
 // The open remote document of the same server item as the URL, or null.
 SmartPtr<CDocument> FindOpenDocumentForFTPURL(CFURLRef url);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
@@ -138,6 +139,66 @@ std::string PasswordForRemoteLocation(const RemoteLocation& location) {
             return UTF8(password.Get());
     }
     return {};
+}
+
+bool IsAnonymousFTPURL(CFURLRef url) {
+    RemoteLocation location;
+    return !url || RemoteLocationFromURL(url, &location) != noErr || IsAnonymousRemoteLocation(location);
+}
+
+OSStatus StoreFTPURLPasswordInKeychain(CFURLRef url) {
+    if (!url)
+        return paramErr;
+    RemoteLocation location;
+    if (OSStatus err = RemoteLocationFromURL(url, &location))
+        return err;
+    if (IsAnonymousRemoteLocation(location))
+        return noErr;
+    if (location.password.empty())
+        return coreFoundationUnknownErr;
+    auto host = Adopt(CFStringCreateWithUTF8(location.host));
+    auto user = Adopt(CFStringCreateWithUTF8(location.user));
+    auto password = Adopt(CFStringCreateWithUTF8(location.password));
+    if (!host || !user || !password)
+        return coreFoundationUnknownErr;
+    return SetInternetPassword(host.Get(), user.Get(), UInt16(location.port),
+                               location.sftp ? kSecProtocolTypeSSH : kSecProtocolTypeFTP, password.Get());
+}
+
+CFURLRef CopyFTPURLWithoutPassword(CFURLRef url, OSStatus* err) {
+    RemoteLocation location;
+    OSStatus status = url ? RemoteLocationFromURL(url, &location) : OSStatus(paramErr);
+    CFURLRef result = status == noErr ? CreateURLFromRemoteLocation(location, false, &status) : nullptr;
+    if (err)
+        *err = status;
+    return result;
+}
+
+std::string URLTextWithoutPassword(const std::string& text) {
+    const size_t scheme = text.find("://");
+    if (scheme == std::string::npos)
+        return text;
+    const size_t start = scheme + 3;
+    const size_t end = text.find_first_of("/?#", start);
+    const size_t at = text.rfind('@', end == std::string::npos ? std::string::npos : end);
+    if (at == std::string::npos || at < start)
+        return text;
+    const size_t colon = text.find(':', start);
+    if (colon == std::string::npos || colon > at)
+        return text;
+    return text.substr(0, colon + 1) + text.substr(at);
+}
+
+bool HasSSHKeyFileForURL(CFURLRef url) {
+    RemoteLocation location;
+    if (!URLIsSFTP(url) || RemoteLocationFromURL(url, &location) != noErr)
+        return false;
+    const char* home = std::getenv("HOME");
+    const std::string name = location.user + "@" + location.host;
+    if (!home || location.user.empty() || name.find('/') != std::string::npos)
+        return false;
+    struct stat info {};
+    return ::stat((std::string(home) + "/.ssh/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool IsFTPOrSFTPURL(CFURLRef url) {

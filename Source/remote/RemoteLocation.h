@@ -52,6 +52,21 @@ std::string PasswordForRemoteLocation(const RemoteLocation& location);
 bool IsAnonymousRemoteLocation(const RemoteLocation& location);
 
 // Whether the URL's scheme is "ftp" or "sftp" (any case).
+bool IsAnonymousFTPURL(CFURLRef url);
+// Keeps the URL's password in the keychain (internet password for host,
+// user, port and protocol 'ssh ' or 'ftp '; an equal one is not written
+// again): noErr and nothing stored for an anonymous URL, paramErr for null,
+// coreFoundationUnknownErr when the URL cannot be read or has no password, else the keychain's status.
+OSStatus StoreFTPURLPasswordInKeychain(CFURLRef url);
+// +1: the URL without its password (user, host, port and path kept); null
+// with paramErr for null, or coreFoundationUnknownErr for a URL that is no remote location.
+CFURLRef CopyFTPURLWithoutPassword(CFURLRef url, OSStatus* err);
+// The text with any password of its user part cut out ("ftp://u:pw@h/" ->
+// "ftp://u:@h/"), for texts that may not even parse as URLs.
+std::string URLTextWithoutPassword(const std::string& text);
+// Whether an sftp URL has the key file "~/.ssh/<user>@<host>".
+bool HasSSHKeyFileForURL(CFURLRef url);
+
 bool IsFTPOrSFTPURL(CFURLRef url);
 bool URLIsSFTP(CFURLRef url);
 

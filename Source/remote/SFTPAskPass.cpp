@@ -1,11 +1,16 @@
 #include "remote/SFTPAskPass.h"
 
+#include "AppKit/PasswordEntry.h"
 #include "CoreFoundation/CFURL.h"
+#include "CoreFoundation/ModalAnswers.h"
+#include "Dispatch/Dispatch.h"
 #include "foundation/AppIdentity.h"
 #include "foundation/ObjectRef.h"
 #include "remote/RandomNames.h"
 
+#include <cctype>
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +69,28 @@ bool ReadQuestion(int connection, std::string* question) {
     }
 }
 
+size_t FindIgnoringCase(const std::string& text, const std::string& part) {
+    auto lower = [](std::string value) {
+        for (char& c : value)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return value;
+    };
+    return lower(text).find(lower(part));
+}
+
+bool ContainsIgnoringCase(const std::string& text, const std::string& part) {
+    return FindIgnoringCase(text, part) != std::string::npos;
+}
+
+// The question is put to the user on the main thread, whichever thread the
+// connection runs on; the worker waits for the answer.
+template <typename Ask>
+auto OnMainThread(Ask ask) -> decltype(ask()) {
+    decltype(ask()) answer{};
+    dispatch_sync(dispatch_get_main_queue(), [&] { answer = ask(); });
+    return answer;
+}
+
 void Replace(std::vector<std::string>& environment, const std::string& name, const std::string& value) {
     const std::string prefix = name + "=";
     std::erase_if(environment, [&](const std::string& entry) { return entry.compare(0, prefix.size(), prefix) == 0; });
@@ -113,6 +140,7 @@ SFTPAskPass::~SFTPAskPass() {
     if (!fFolder.empty())
         ::rmdir(fFolder.c_str());
     std::fill(fPassword.begin(), fPassword.end(), '\0');
+    std::fill(fTypedPassword.begin(), fTypedPassword.end(), '\0');
 }
 
 void SFTPAskPass::AddEnvironment(std::vector<std::string>& environment) const {
@@ -123,16 +151,67 @@ void SFTPAskPass::AddEnvironment(std::vector<std::string>& environment) const {
     Replace(environment, "ZENDREL_CLIENT_UUID", fToken);
 }
 
+namespace {
+
+bool IsHostKeyQuestion(const std::string& question) {
+    return ContainsIgnoringCase(question, "continue connecting") || ContainsIgnoringCase(question, "(yes/no");
+}
+
+std::string HostAuthenticityMessage(const std::string& question) {
+    std::string message = question;
+    for (const char* choices : {" (yes/no/[fingerprint])?", " (yes/no)?"}) {
+        const size_t at = FindIgnoringCase(message, choices);
+        if (at != std::string::npos && at + std::strlen(choices) + 1 >= message.size()) {
+            message = message.substr(0, at) + message.substr(at + std::strlen(choices)) + "?";
+            break;
+        }
+    }
+    return message + "\n\n";
+}
+
+}  // namespace
+
 std::string SFTPAskPass::AnswerFor(const std::string& prompt) {
     const std::string asked = Trimmed(prompt);
+    if (fCancelled) {
+        fRefused = true;
+        return {};
+    }
+    if (IsHostKeyQuestion(asked)) {
+        ModalQuestion question;
+        question.title = "Continue Connecting?";
+        question.informativeText = HostAuthenticityMessage(prompt);
+        question.buttons = {"OK", "Cancel"};
+        question.cancelButton = 1;
+        question.caution = true;
+        if (OnMainThread([&] { return AskModalQuestion(question); }) == 0)
+            return "yes";
+        fCancelled = fRefused = true;
+        return {};
+    }
     const bool asksOurPassword = strcasecmp(asked.c_str(), "Password:") == 0 ||
                                  (!fUser.empty() && asked == fUser + "@" + fHost + "'s password:");
     if (asksOurPassword && !fPasswordUsed && !fPassword.empty()) {
         fPasswordUsed = true;
         return fPassword;
     }
-    fRefused = true;
-    return {};
+    if (asked.empty() || asked.back() != ':') {
+        fRefused = true;  // not a question for a secret: nothing to ask the user
+        return {};
+    }
+    PasswordQuestion question;
+    question.prompt = strcasecmp(asked.c_str(), "Password:") != 0 ? asked
+                      : fUser.empty()                            ? "Password for " + fHost + ":"
+                                                                 : "Password for " + fUser + "@" + fHost + ":";
+    const std::optional<std::string> typed =
+        OnMainThread([&] { return AskModalPassword(question); });
+    if (!typed || typed->empty()) {
+        fCancelled = fRefused = true;
+        return {};
+    }
+    if (asksOurPassword)
+        fTypedPassword = *typed;
+    return *typed;
 }
 
 void SFTPAskPass::AnswerOneQuestion() {

@@ -15,8 +15,17 @@
 // environment. The password given at creation answers the first question
 // that asks for this account's password ("Password:" or
 // "<user>@<host>'s password:"), once; it is held in memory only and never
-// logged. Every other question (another host's password, a passphrase, an
-// unknown host key) is refused, and a refusal is remembered (WasRefused).
+// logged. Other questions reach the user, on the main thread (the connection
+// may run on a worker, which waits for the answer):
+//   - a host key ssh does not know yet: a caution alert "Continue
+//     Connecting?" with ssh's question (its fingerprint included); only OK
+//     answers "yes", never a default;
+//   - a password (a second one for this account, or one with none given) or
+//     a key's passphrase: the password dialog with ssh's prompt; a typed
+//     password of this account is kept (TypedPassword) so that the client can
+//     store it once the login worked.
+// A cancelled question refuses it and every later one of this connection
+// (WasRefused, WasCancelled); questions that ask for no secret are refused.
 //
 // Life: owned by its SFTPCommand; the destructor closes the socket and
 // removes the socket file and its folder. Nothing raises.
@@ -47,6 +56,9 @@ public:
     // Takes one connection and answers it (waits at most a second for its question).
     void AnswerOneQuestion();
     bool WasRefused() const { return fRefused; }
+    bool WasCancelled() const { return fCancelled; }
+    // The password the user typed for this account (empty when none was typed).
+    const std::string& TypedPassword() const { return fTypedPassword; }
     // The answer to a prompt (empty: refused); counts the stored password as used.
     std::string AnswerFor(const std::string& prompt);
 
@@ -56,6 +68,8 @@ private:
     std::string fHost, fUser, fPassword;
     bool fPasswordUsed = false;
     bool fRefused = false;
+    bool fCancelled = false;
+    std::string fTypedPassword;
     std::string fHelperPath;
     std::string fFolder, fSocketPath, fToken;
     StFileDescriptor fListener;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <poll.h>
+#include <utility>
 #include <cstring>
 #include <string.h>
 #include <strings.h>
@@ -110,7 +111,11 @@ void SFTPCommand::Terminate() {
     fChild.reset();
 }
 
+std::string SFTPCommand::TypedPassword() const { return fAskPass ? fAskPass->TypedPassword() : std::string(); }
+
 OSStatus SFTPCommand::EndedStatus() const {
+    if (fAskPass && fAskPass->WasCancelled())
+        return userCanceledErr;
     // A question refused for want of an answer is a failed login, not a
     // cancel: ssh's own words say what went wrong.
     if (ContainsIgnoringCase(fErrorText, "REMOTE HOST IDENTIFICATION HAS CHANGED") &&
@@ -136,8 +141,8 @@ void SFTPCommand::TakeStandardError() {
     }
 }
 
-bool SFTPCommand::TimedOut(std::chrono::steady_clock::time_point lastMoved) const {
-    return fTimeOut > 0 && Clock::now() - lastMoved > std::chrono::duration<double>(fTimeOut);
+bool SFTPCommand::TimedOut(std::chrono::steady_clock::time_point began) const {
+    return fTimeOut > 0 && Clock::now() - began > std::chrono::duration<double>(fTimeOut);
 }
 
 bool SFTPCommand::ChildHasEnded() { return !fChild || fChild->HasEnded(); }
@@ -150,20 +155,26 @@ bool SFTPCommand::WaitFor(int descriptor, short events, int milliseconds) {
         return false;
     if (fds[1].revents)
         TakeStandardError();
-    if (fds[2].revents & POLLIN)
+    if (fds[2].revents & POLLIN) {
         fAskPass->AnswerOneQuestion();
+        fAnsweredQuestion = true;
+    }
     return fds[0].revents != 0;
 }
 
 OSStatus SFTPCommand::WriteToChild(const char* data, size_t length) {
-    Clock::time_point lastMoved = Clock::now();
+    Clock::time_point began = Clock::now();
     while (length > 0) {
+        if (std::exchange(fAnsweredQuestion, false))
+            began = Clock::now();
         if (!fChild || !fChild->Input().IsOpen())
             return EndedStatus();
+        if (Stopped())
+            return userCanceledErr;
         if (!WaitFor(fChild->Input().Get(), POLLOUT, kWaitSliceMilliseconds)) {
             if (ChildHasEnded())
                 return EndedStatus();
-            if (TimedOut(lastMoved))
+            if (TimedOut(began))
                 return kSFTPTimedOutErr;
             continue;
         }
@@ -175,18 +186,21 @@ OSStatus SFTPCommand::WriteToChild(const char* data, size_t length) {
         }
         data += n;
         length -= size_t(n);
-        lastMoved = Clock::now();
     }
     return noErr;
 }
 
 OSStatus SFTPCommand::ReadFromChild(char* buffer, size_t length) {
-    Clock::time_point lastMoved = Clock::now();
+    Clock::time_point began = Clock::now();
     while (length > 0) {
+        if (std::exchange(fAnsweredQuestion, false))
+            began = Clock::now();
         if (!fChild || !fChild->Output().IsOpen())
             return EndedStatus();
+        if (Stopped())
+            return userCanceledErr;
         if (!WaitFor(fChild->Output().Get(), POLLIN, kWaitSliceMilliseconds)) {
-            if (TimedOut(lastMoved))
+            if (TimedOut(began))
                 return kSFTPTimedOutErr;
             continue;
         }
@@ -205,7 +219,6 @@ OSStatus SFTPCommand::ReadFromChild(char* buffer, size_t length) {
         }
         buffer += n;
         length -= size_t(n);
-        lastMoved = Clock::now();
     }
     return noErr;
 }

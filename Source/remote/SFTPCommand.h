@@ -26,6 +26,7 @@
 #include "CoreFoundation/CFBase.h"
 #include "remote/SFTPPackets.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -65,17 +66,24 @@ public:
     OSStatus Start(const std::string& host, unsigned port, const std::string& user, const std::string& password);
     // Ends the child; 0 when there is none.
     void Terminate();
-    // Seconds without a byte moved before a read or write gives up; 0 or less: none.
+    // Seconds a read or write of one packet may take before it gives up
+    // (kSFTPTimedOutErr), however the bytes trickle in; 0 or less: none.
     void SetTimeOut(double seconds) { fTimeOut = seconds; }
+    // A flag that, once set (from any thread), ends the running read or write
+    // with userCanceledErr; the connection is not usable after that.
+    void SetStopFlag(const std::atomic<bool>* stop) { fStop = stop; }
 
     const SFTPTransport& Transport() const { return fTransport; }
     // Whether the child has ended (ssh gone: the connection is over).
     bool HasEnded() { return ChildHasEnded(); }
+    // The password the user typed for this account, when asked (empty otherwise).
+    std::string TypedPassword() const;
     // What the child wrote to standard error so far.
     const std::string& GetErrorText() const { return fErrorText; }
     // The status of an ended child: kSFTPHostKeyChangedErr for a changed
     // host key, else kSFTPConnectionLostErr (also when a question of ssh was
-    // refused: nobody cancelled, the login failed).
+    // refused: nobody cancelled, the login failed), userCanceledErr when the
+    // user cancelled one of ssh's questions.
     OSStatus EndedStatus() const;
 
 private:
@@ -88,12 +96,15 @@ private:
     bool WaitFor(int descriptor, short events, int milliseconds);
     void TakeStandardError();
     bool ChildHasEnded();
-    // Whether the time-out has passed since a byte last moved.
-    bool TimedOut(std::chrono::steady_clock::time_point lastMoved) const;
+    // Whether the time-out has passed since the read or write began.
+    bool TimedOut(std::chrono::steady_clock::time_point began) const;
+    bool Stopped() const { return fStop && fStop->load(); }
 
     std::unique_ptr<RunningChild> fChild;
     std::unique_ptr<SFTPAskPass> fAskPass;
     SFTPTransport fTransport;
     std::string fErrorText;
     double fTimeOut = -1.0;
+    const std::atomic<bool>* fStop = nullptr;
+    bool fAnsweredQuestion = false;  // the time the user took does not count against the time-out
 };

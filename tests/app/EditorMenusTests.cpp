@@ -42,6 +42,8 @@
 #include "MenuTestSupport.h"
 
 #include <TestSupport.h>
+#include "prefs/window/XQSetupWindowController.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -352,14 +354,16 @@ TEST_F(EditorMenus, TheHooksTheApplicationInstallsReachTheDesktopTheKeysAndThePa
     EXPECT_EQ(UTF8(find->GetFindView()->HelpTag(next)), UTF8(KeystrokeDisplayString(Keystroke(cmdKey, 'G')).Get()));
     find->Close(kAESaveOptionDontSave, nullptr);
     OSStatus status = -1;
-    const long before = DocumentCount();
     ASSERT_TRUE(IsSupportDataFolderAvailable());
+    // The patterns are edited in the setup window.
     EXPECT_TRUE(CMenuManager::Get()->ExecuteCommand(kManageGrepPatternsCommand, &status, nullptr));
     EXPECT_EQ(status, noErr);
-    RunMainLoopUntil([&] { return DocumentCount() == before + 1; });
-    EXPECT_EQ(DocumentCount(), before + 1);
-    EXPECT_TRUE(std::filesystem::exists(XQGrepPatternManager::Shared().File()));
-    EXPECT_NE(FrontText().find("SavedGrepPatterns"), std::string::npos);
+    XQSetupWindowController* setup = XQSetupWindowController::sharedSetupWindowController();
+    EXPECT_TRUE(setup->window()->isVisible());
+    EXPECT_TRUE(setup->isPatternsEditorSelected());
+    EXPECT_TRUE(CMenuManager::Get()->ExecuteCommand(11604, &status, nullptr));  // Manage Filters…
+    EXPECT_TRUE(setup->isFiltersEditorSelected());
+    setup->close();
 }
 
 }  // namespace

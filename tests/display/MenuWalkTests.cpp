@@ -11,6 +11,9 @@
 #include "MenuTestSupport.h"
 #include "PrivateDisplay.h"
 #include "QuilletProgram.h"
+#include "FTPServer.h"
+
+#include <TestSupport.h>
 
 #include "ApplicationTestServer.h"
 
@@ -342,6 +345,78 @@ TEST_P(MenuWalk, EveryWindowOfTheMenusOpensTakesKeysAndCancels) {
         }
     }
     EXPECT_GT(walked, 10u);
+}
+
+// File > Save to Server…: the connection sheet on the document window, the
+// server typed into it with real keys, Return; the document's text arrives
+// on a real FTP server and the window then shows the server's document.
+TEST_P(MenuWalk, SaveToServerThroughTheSheetUploadsTheDocument) {
+    if (!FTPServer::IsAvailable())
+        GTEST_SKIP() << "vsftpd is not installed";
+    FTPServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
+    std::filesystem::create_directories(server.Root() / "pub");
+    size_t menu = fBar.size(), item = 0;
+    for (size_t m = 0; m < fBar.size() && menu == fBar.size(); ++m) {
+        size_t shown = 0;
+        for (const std::string& text : fBar[m].items) {
+            if (text == "-")
+                continue;
+            if (text == "Save to Server…") {
+                menu = m;
+                item = shown;
+            }
+            ++shown;
+        }
+    }
+    ASSERT_LT(menu, fBar.size()) << "no Save to Server… item";
+    // A click into the document makes its window the active one (a window manager may not have).
+    fDisplay->Xdotool({"mousemove", std::to_string(fWindow.content.x + fWindow.content.width / 2),
+                       std::to_string(fWindow.content.y + fWindow.content.height / 2), "click", "1"});
+    WaitUntil([&] { return TitleCentres().size() == fBar.size(); }, 10s);  // the bar drawn in full
+    const std::vector<TopLevel> before = fDisplay->TopLevels();
+    ASSERT_TRUE(ClickItem(menu, item));
+    std::vector<TopLevel> opened;
+    ASSERT_TRUE(WaitUntil([&] {
+        opened.clear();
+        for (const TopLevel& window : Added(before, fDisplay->TopLevels()))
+            if (!window.overrideRedirect)
+                opened.push_back(window);
+        return !opened.empty();
+    }, 10s)) << "the sheet did not open";
+    EXPECT_GE(Settle(opened.back()).CountColours(3), 3u) << "the sheet is a single colour";
+    // Clicks into a field of the sheet (where its nib puts it), empties it and types.
+    const TopLevel sheet = opened.back();
+    const auto typeInto = [&](int x, int y, int width, const std::string& text) {
+        fDisplay->Xdotool({"mousemove", std::to_string(sheet.content.x + x + width / 2),
+                           std::to_string(sheet.content.y + y + 12), "click", "1"});
+        fDisplay->Xdotool({"key", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+        fDisplay->Xdotool({"type", "--delay", "20", text});
+    };
+    typeInto(110, 18, 250, "127.0.0.1");
+    typeInto(410, 18, 70, std::to_string(server.Port()));
+    typeInto(110, 148, 370, "pub/");
+    KeepScreen("save-to-server-sheet");
+    fDisplay->Xdotool({"key", "Return"});
+    std::filesystem::path uploaded;
+    const bool arrived = WaitUntil([&] {
+        for (const auto& entry : std::filesystem::directory_iterator(server.Root() / "pub"))
+            if (entry.path().filename().string().rfind("walk-", 0) == 0)
+                uploaded = entry.path();
+        return !uploaded.empty() && testsupport::ReadFile(uploaded) == fText;
+    }, 20s);
+    ASSERT_TRUE(arrived) << "the document did not arrive on the server";
+    std::string remote;
+    EXPECT_TRUE(WaitUntil([&] {
+        remote = fProgram->Get(Property("FTPp", DocumentAt(1)));
+        return remote.find("reco") != std::string::npos;  // a remote document's location record
+    }, 10s)) << "the front document is not the server's: " << remote;
+    KeepScreen("save-to-server-done");
+    EXPECT_TRUE(WaitUntil([&] { return Added(before, fDisplay->TopLevels()).size() <= 1; }, 10s));
+    EXPECT_TRUE(fProgram->Running()) << fProgram->Output();
+    // Closed, so that the next start does not offer to reopen it from the server.
+    fProgram->Send('core', 'clos', "'----':" + DocumentAt(1) + ", savo:enum('no  ')");
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, MenuWalk, ::testing::Values("", "openbox"), [](const auto& info) {

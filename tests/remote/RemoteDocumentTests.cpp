@@ -4,6 +4,9 @@
 #include "FTPServer.h"
 #include "SSHServer.h"
 
+#include "CoreFoundation/ModalAnswers.h"
+#include "documents/AutoSaveReopen.h"
+#include "documents/AutoSaveRecovery.h"
 #include "documents/MAEDocManager.h"
 #include "documents/TextFileReader.h"
 #include "foundation/Exception.h"
@@ -12,6 +15,9 @@
 #include "remote/CRemoteTextDocument.h"
 #include "remote/CSFTPClient.h"
 #include "remote/RemoteDocuments.h"
+#include "remote/RemoteTransfer.h"
+#include "windows/XQProgressController.h"
+#include "AppKit/ProgressPanel.h"
 #include "remote/SFTPCommand.h"
 #include "scripting/CAERecord.h"
 
@@ -114,6 +120,87 @@ TEST_F(RemoteDocument, AFailedUploadKeepsTheDocumentChangedAndItsCopy) {
     }
     EXPECT_TRUE(document->IsModified());
     EXPECT_EQ(testsupport::ReadFile(copy), "// edited\nint main(void) { return 0; }\n");
+
+    // The server is back: the next save goes through without asking whether
+    // another program changed the copy (it was this document's own write).
+    std::vector<std::string> asked;
+    ModalResponder previous = SetModalResponder([&](const ModalQuestion& question) {
+        asked.push_back(question.title);
+        return question.cancelButton;
+    });
+    std::filesystem::create_directories(fFiles);
+    Type(document.Get(), "// again\n");
+    EXPECT_EQ(document->SaveToFileRecord(nullptr), noErr);
+    SetModalResponder(previous);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(testsupport::ReadFile(fFiles / "hello.c"), "// again\n// edited\nint main(void) { return 0; }\n");
+    EXPECT_FALSE(document->IsModified());
+}
+
+// The download runs on a worker while the main loop goes on; the progress
+// window's Stop, clicked once bytes have come, ends it and opens nothing.
+TEST_F(RemoteDocument, StopEndsA100MegabyteDownloadAndOpensNothing) {
+    StSSHConfig config(fServer.ClientConfig());
+    XQProgressController::setDisplayDelay(0);
+    testsupport::WriteFile(fFiles / "big.txt", "");
+    std::filesystem::resize_file(fFiles / "big.txt", 100u << 20);
+    bool clicked = false, loopRan = false, over = false;
+    int pending = 0;  // looks scheduled and not yet run
+    std::function<void()> watch = [&] {
+        --pending;
+        loopRan = true;
+        XQProgressController* progress = CurrentRemoteOperationProgress();
+        if (progress && progress->progressBarCurrentValue() > 0) {
+            progress->progressPanel().ClickCancelButton();
+            clicked = true;
+        } else if (!over) {
+            ++pending;
+            testsupport::Later(0.01, watch);
+        }
+    };
+    ++pending;
+    testsupport::Later(0.01, watch);
+    try {
+        Open((fFiles / "big.txt").string());
+        ADD_FAILURE() << "the download was not stopped";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetOSStatus(), userCanceledErr);
+    }
+    over = true;
+    testsupport::RunMainLoopUntil([&] { return pending == 0; });  // no look left to run after the test
+    XQProgressController::setDisplayDelay(2);
+    EXPECT_TRUE(loopRan) << "the main loop waited for the network";
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(fManager->CountDocuments(typeWildCard), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FTPTemporaryFolder()))
+        EXPECT_NE(entry.path().filename().string().rfind("big", 0), 0u) << "the stopped download left its copy";
+}
+
+// A recovery copy of a remote document names its server file, and comes
+// back bound to it: saving the recovered document uploads again.
+TEST_F(RemoteDocument, ARecoveredDocumentKeepsItsServerFile) {
+    StSSHConfig config(fServer.ClientConfig());
+    SetAutoSaveRemoteDocumentMaker(MakeRecoveredRemoteDocument);
+    SmartPtr<CDocument> document = Open((fFiles / "hello.c").string());
+    ASSERT_TRUE(document);
+    Type(document.Get(), "// unsaved\n");
+    ASSERT_EQ(document->AutoSave(), noErr);
+    NSURL* recovery = AutoSaveFileURLForDocumentID(document->GetIdentifier());
+    ASSERT_TRUE(recovery);
+    const std::filesystem::path kept = testsupport::MakeTemporaryFolder("recovery") / "copy.autosave";
+    std::filesystem::copy_file(_CFURLGetFileSystemPath((CFURLRef)recovery), kept);
+    fManager->CloseDocument(document.Get(), kAESaveOptionDontSave, nullptr);
+    document = nullptr;
+
+    testsupport::FileURL copy(kept);
+    SmartPtr<CDocument> recovered = ReopenAutoSaveRecoveryFile(copy);
+    SetAutoSaveRemoteDocumentMaker(nullptr);
+    auto* remote = dynamic_cast<CRemoteTextDocument*>(recovered.Get());
+    ASSERT_TRUE(remote) << "the recovered document lost its server";
+    EXPECT_EQ(remote->GetLocation().path, (fFiles / "hello.c").string());
+    EXPECT_TRUE(recovered->IsDirty());
+    ASSERT_EQ(recovered->SaveToFileRecord(nullptr), noErr);
+    EXPECT_EQ(testsupport::ReadFile(fFiles / "hello.c"), "// unsaved\nint main(void) { return 0; }\n");
 }
 
 TEST_F(RemoteDocument, AMissingFileAndARefusedLoginOpenNothing) {

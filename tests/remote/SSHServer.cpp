@@ -18,8 +18,8 @@ constexpr const char* kKeygen = "/usr/bin/ssh-keygen";
 
 bool Answers(unsigned port) { return ConnectToLoopback(port).IsOpen(); }
 
-bool MakeKey(const std::filesystem::path& file) {
-    return ChildProcess({kKeygen, "-q", "-t", "ed25519", "-N", "", "-C", "test", "-f", file.string()})
+bool MakeKey(const std::filesystem::path& file, const std::string& passphrase = "") {
+    return ChildProcess({kKeygen, "-q", "-t", "ed25519", "-N", passphrase, "-C", "test", "-f", file.string()})
         .Run()
         .ExitedWithStatusZero();
 }
@@ -57,7 +57,12 @@ bool SSHServer::Start(std::string* why) {
             *why = "ssh-keygen failed";
             return false;
         }
-    std::filesystem::copy_file(fFolder / "client_key.pub", fFolder / "authorized_keys");
+    if (!MakeKey(fFolder / "locked_key", kKeyPassphrase)) {
+        *why = "ssh-keygen failed";
+        return false;
+    }
+    testsupport::WriteFile(fFolder / "authorized_keys", testsupport::ReadFile(fFolder / "client_key.pub") +
+                                                            testsupport::ReadFile(fFolder / "locked_key.pub"));
     fPort = FreeLoopbackPort();
     const std::string hostKey = testsupport::ReadFile(fFolder / "host_key.pub");
     const std::string otherKey = testsupport::ReadFile(fFolder / "other_host_key.pub");
@@ -66,6 +71,7 @@ bool SSHServer::Start(std::string* why) {
     testsupport::WriteFile(fFolder / "wrong_known_hosts", name + otherKey);
     testsupport::WriteFile(ClientConfig(), ClientConfigText(fFolder / "client_key", fFolder / "known_hosts"));
     testsupport::WriteFile(StrangerConfig(), ClientConfigText(fFolder / "stranger_key", fFolder / "known_hosts"));
+    testsupport::WriteFile(LockedKeyConfig(), ClientConfigText(fFolder / "locked_key", fFolder / "known_hosts"));
     testsupport::WriteFile(fFolder / "no_known_hosts", "");
     testsupport::WriteFile(UnknownHostConfig(),
                            ClientConfigText(fFolder / "client_key", fFolder / "no_known_hosts", "ask"));
@@ -81,9 +87,11 @@ bool SSHServer::Start(std::string* why) {
                            "PubkeyAuthentication yes\n"
                            "PasswordAuthentication no\n"
                            "KbdInteractiveAuthentication no\n"
-                           "UsePAM no\n"
+                           // Run by root, the daemon takes the account's state from PAM: without
+                           // it, a system whose shadow file is missing counts root as locked.
+                           + std::string(::getuid() == 0 ? "UsePAM yes\n" : "UsePAM no\n") +
                            "PermitRootLogin prohibit-password\n"
-                           "Subsystem sftp internal-sftp\n"
+                           "Subsystem sftp internal-sftp " + fSFTPOptions + "\n"
                            "LogLevel ERROR\n");
     // A daemon started by root separates its privileges into this folder.
     if (::getuid() == 0)
@@ -91,6 +99,8 @@ bool SSHServer::Start(std::string* why) {
     return StartLoopbackServer({kDaemon, "-D", "-e", "-f", (fFolder / "sshd_config").string()},
                                [&] { return Answers(fPort); }, &fDaemon, why);
 }
+
+const char* const SSHServer::kKeyPassphrase = "correct horse battery";
 
 std::string SSHServer::URL(const std::string& path) const {
     return "sftp://" + fUser + "@127.0.0.1:" + std::to_string(fPort) + "/" + path;

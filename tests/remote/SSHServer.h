@@ -20,6 +20,9 @@ public:
     ~SSHServer();
     // Starts the server; false (with the reason in *why) when it does not answer.
     bool Start(std::string* why);
+    // Options of the server's SFTP subsystem, given before Start ("-P posix-rename"
+    // refuses that request, as servers without the extension do).
+    void SetSFTPOptions(std::string options) { fSFTPOptions = std::move(options); }
 
     unsigned Port() const { return fPort; }
     const std::string& User() const { return fUser; }
@@ -29,6 +32,9 @@ public:
     std::filesystem::path ClientConfig() const { return fFolder / "client_config"; }
     std::filesystem::path StrangerConfig() const { return fFolder / "stranger_config"; }
     std::filesystem::path WrongHostKeyConfig() const { return fFolder / "wrong_host_config"; }
+    // With the authorized key that is locked by kKeyPassphrase (ssh asks for it).
+    std::filesystem::path LockedKeyConfig() const { return fFolder / "locked_key_config"; }
+    static const char* const kKeyPassphrase;
     // With an empty known_hosts, and ssh told to ask about unknown hosts.
     std::filesystem::path UnknownHostConfig() const { return fFolder / "unknown_host_config"; }
     // "sftp://user@127.0.0.1:port/" followed by the path.
@@ -38,6 +44,7 @@ private:
     std::filesystem::path fFolder;
     std::string fUser;
     unsigned fPort = 0;
+    std::string fSFTPOptions;
     std::unique_ptr<RunningChild> fDaemon;
 };
 

@@ -10,6 +10,10 @@
 #include "Foundation/NSUserDefaults.h"
 #include "foundation/ObjectRef.h"
 #include "prefs/window/XQAppearancePreferenceModule.h"
+#include "prefs/window/XQFontWell.h"
+#include "prefs/window/XQMenusAndShortcutsPreferenceModule.h"
+#include "prefs/window/XQSetupListPanes.h"
+#include "prefs/window/XQTextColorsPreferenceModule.h"
 
 #include <algorithm>
 #include <functional>
@@ -19,6 +23,7 @@ namespace {
 
 constexpr CGFloat kMargin = 20, kIndent = 18, kRowHeight = 22, kSectionGap = 12, kButtonWidth = 140;
 
+constexpr CGFloat kColumnWidth = 400;
 constexpr CGFloat kMarkSide = 14, kMarkGap = 6;
 
 // A check box or radio button: its mark (a box, or a round one) at the left,
@@ -90,13 +95,13 @@ public:
     void AddSection(NSString* title) {
         if (fY > kMargin)
             fY += kSectionGap;
-        auto label = Adopt(NSTextField::labelWithString(title, NSMakeRect(kMargin, fY, 380, kRowHeight)));
+        auto label = Adopt(NSTextField::labelWithString(title, NSMakeRect(fX, fY, 380, kRowHeight)));
         label->setFont(NSFont::systemFontOfSize(13));
         addSubview(label.Get());
         fY += kRowHeight;
     }
     void AddButton(NSString* title, NSButtonType type, std::function<bool()> isOn, std::function<void()> clicked) {
-        auto button = Adopt(new NSButton(NSMakeRect(kMargin + kIndent, fY, 380, kRowHeight)));
+        auto button = Adopt(new NSButton(NSMakeRect(fX + kIndent, fY, 380, kRowHeight)));
         button->setCell(Adopt(new ChoiceCell(type)).Get());
         button->setTitle(title);
         auto binding = Adopt(new PaneBinding(button.Get(), std::move(isOn), std::move(clicked)));
@@ -131,15 +136,58 @@ public:
                 RefreshAll();
             });
     }
+    // A font well bound to the module's font key, with a button that opens
+    // the font panel for it.
+    void AddFontWell(XQFontPreferenceModule* module, NSString* title) {
+        AddLabel(title);
+        auto well = Adopt(new XQFontWell(NSMakeRect(fX + kIndent, fY, 270, 24)));
+        addSubview(well.Get());
+        module->setFontWell(well.Get());
+        auto button = Adopt(new NSButton(NSMakeRect(fX + kIndent + 280, fY - 1, 90, 26)));
+        button->setTitle(NSSTR("Select…"));
+        button->setBezelStyle(NSBezelStyleRounded);
+        button->cell()->setBordered(true);
+        button->setTarget(well.Get());
+        button->setAction([](NSObject* target, NSObject*) { static_cast<XQFontWell*>(target)->chooseFont(); });
+        addSubview(button.Get());
+        fY += 30;
+    }
+    // A field of a positive integer key: a typed whole number above 0 is stored at once.
+    void AddIntegerField(NSString* title, NSString* key) {
+        auto label = Adopt(NSTextField::labelWithString(title, NSMakeRect(fX + kIndent, fY + 2, 160, kRowHeight)));
+        addSubview(label.Get());
+        auto field = Adopt(new NSTextField(NSMakeRect(fX + kIndent + 165, fY, 60, kRowHeight)));
+        field->setIdentifier(key);
+        auto refresh = [key](NSTextField* shown) {
+            if (!shown->isBeingEdited())
+                shown->setStringValue(NSString::stringWithFormat(
+                    NSSTR("%ld"), long(NSUserDefaults::standardUserDefaults()->integerForKey(key))));
+        };
+        refresh(field.Get());
+        field->setChangeHandler([key](NSTextField* edited) {
+            const NSInteger value = edited->stringValue()->integerValue();
+            if (value > 0 && value <= 9999)
+                NSUserDefaults::standardUserDefaults()->setInteger(value, key);
+        });
+        fRefreshers.push_back([field = field.Get(), refresh] { refresh(field); });
+        addSubview(field.Get());
+        fY += kRowHeight + 4;
+    }
+    void AddLabel(NSString* title) {
+        auto label = Adopt(NSTextField::labelWithString(title, NSMakeRect(fX + kIndent, fY, 380, kRowHeight)));
+        addSubview(label.Get());
+        fY += kRowHeight;
+    }
     void AddRestoreDefaultsButton() {
-        fY += kSectionGap;
-        auto button = Adopt(new NSButton(NSMakeRect(kPreferencePaneMinWidth - kMargin - kButtonWidth, fY, kButtonWidth, 26)));
+        fY = std::max(fY, fBottom) + kSectionGap;
+        auto button = Adopt(new NSButton(NSMakeRect(Width() - kMargin - kButtonWidth, fY, kButtonWidth, 26)));
         button->setTitle(NSSTR("Restore Defaults"));
         button->setBezelStyle(NSBezelStyleRounded);
         button->cell()->setBordered(true);
         button->setTarget(fModule);
         button->setAction([](NSObject* module, NSObject*) { static_cast<XQPreferenceModule*>(module)->resetToModuleDefaults(); });
         addSubview(button.Get());
+        AddModuleHelpButton(this, fModule, NSMakePoint(kMargin, fY));
         fY += 26;
     }
     void AddCentredName(NSString* name) {
@@ -149,12 +197,22 @@ public:
         label->setFont(NSFont::systemFontOfSize(16));
         addSubview(label.Get());
     }
+    // Later controls go into a column to the right, from the top.
+    void StartNextColumn() {
+        fBottom = std::max(fBottom, fY);
+        fX += kColumnWidth;
+        fY = kMargin;
+    }
+    CGFloat Width() const { return std::max<CGFloat>(kPreferencePaneMinWidth, fX + kColumnWidth + kMargin); }
     void FitHeight() {
-        setFrame(NSMakeRect(0, 0, kPreferencePaneMinWidth, std::max<CGFloat>(kPreferencePaneMinHeight, fY + kMargin)));
+        fBottom = std::max(fBottom, fY);
+        setFrame(NSMakeRect(0, 0, Width(), std::max<CGFloat>(kPreferencePaneMinHeight, fBottom + kMargin)));
     }
     void RefreshAll() {
         for (auto& binding : fBindings)
             binding->Refresh();
+        for (auto& refresh : fRefreshers)
+            refresh();
         setNeedsDisplay(true);
     }
     void drawRect(NSRect) override {
@@ -168,7 +226,8 @@ protected:
 private:
     XQPreferenceModule* fModule;  // owns the view
     std::vector<ObjectRef<PaneBinding*>> fBindings;
-    CGFloat fY = kMargin;
+    std::vector<std::function<void()>> fRefreshers;  // of subviews
+    CGFloat fX = kMargin, fY = kMargin, fBottom = 0;
 };
 
 NSView* NamePane(XQPreferenceModule* module) {
@@ -180,6 +239,10 @@ NSView* NamePane(XQPreferenceModule* module) {
 NSView* AppearancePane(XQPreferenceModule* module) {
     auto* pane = new PreferencePaneView(module);
     auto* appearance = dynamic_cast<XQAppearancePreferenceModule*>(module);
+    if (appearance) {
+        pane->AddSection(NSSTR("Lists"));
+        pane->AddFontWell(appearance, NSSTR("Font of lists and sidebars:"));
+    }
     pane->AddSection(NSSTR("Sidebar"));
     const struct {
         const char* title;
@@ -205,6 +268,14 @@ NSView* AppearancePane(XQPreferenceModule* module) {
 
 NSView* EditorDefaultsPane(XQPreferenceModule* module) {
     auto* pane = new PreferencePaneView(module);
+    if (auto* fonts = dynamic_cast<XQFontPreferenceModule*>(module)) {
+        pane->AddSection(NSSTR("Text"));
+        pane->AddFontWell(fonts, NSSTR("Default font:"));
+    }
+    pane->AddIntegerField(NSSTR("Tab width (spaces):"), NSSTR("EditorDefaultTabWidth"));
+    pane->AddSwitch(NSSTR("Auto-indent"), NSSTR("EditorAutoIndent"));
+    pane->AddSwitch(NSSTR("Show line numbers"), NSSTR("EditingWindowShowLineNumbers"));
+    pane->AddSwitch(NSSTR("Show gutter"), NSSTR("EditingWindowShowGutter"));
     pane->AddSection(NSSTR("Navigation bar"));
     pane->AddSwitch(NSSTR("Document navigation"), NSSTR("NavbarShowDocumentNavigation"));
     pane->AddSwitch(NSSTR("Function menu"), NSSTR("NavbarShowFunctionMenu"));
@@ -212,6 +283,7 @@ NSView* EditorDefaultsPane(XQPreferenceModule* module) {
     pane->AddSwitch(NSSTR("Counterpart button"), NSSTR("NavbarShowCounterpartButton"));
     pane->AddSwitch(NSSTR("Included files menu"), NSSTR("NavbarShowIncludedFilesMenu"));
     pane->AddSwitch(NSSTR("Document icon"), NSSTR("NavbarShowDocumentIcon"));
+    pane->StartNextColumn();
     pane->AddSection(NSSTR("Status bar"));
     pane->AddSwitch(NSSTR("Line break menu"), NSSTR("TextStatusBarShowLineBreakMenu"));
     pane->AddSwitch(NSSTR("Language menu"), NSSTR("TextStatusBarShowLanguageMenu"));
@@ -232,6 +304,10 @@ NSView* EditorDefaultsPane(XQPreferenceModule* module) {
 
 NSView* PrintingPane(XQPreferenceModule* module) {
     auto* pane = new PreferencePaneView(module);
+    if (auto* fonts = dynamic_cast<XQFontPreferenceModule*>(module)) {
+        pane->AddSection(NSSTR("Printing font"));
+        pane->AddFontWell(fonts, NSSTR("Documents print in:"));
+    }
     pane->AddSection(NSSTR("Time stamp in page headers"));
     pane->AddRadio(NSSTR("Date of the document's last change"), NSSTR("PrintTimestampMode"), 1, {2});
     pane->AddRadio(NSSTR("Date of printing"), NSSTR("PrintTimestampMode"), 2);
@@ -240,20 +316,57 @@ NSView* PrintingPane(XQPreferenceModule* module) {
     return pane;
 }
 
+NSView* ApplicationPane(XQPreferenceModule* module) {
+    auto* pane = new PreferencePaneView(module);
+    pane->AddSection(NSSTR("At start-up"));
+    pane->AddSwitch(NSSTR("Restore the windows and documents of the last run"), NSSTR("RestoreApplicationStateAtStartup"));
+    pane->AddSwitch(NSSTR("Save the application state while working"), NSSTR("AutoSaveAppState"));
+    pane->AddSection(NSSTR("Windows"));
+    pane->AddSwitch(NSSTR("Cascade new windows"), NSSTR("CascadeNewWindows"));
+    pane->AddSwitch(NSSTR("New and opened documents share one window"), NSSTR("NewAndOpenPrefersSharedWindow"));
+    pane->AddSection(NSSTR("Files"));
+    pane->AddSwitch(NSSTR("Watch open documents for changes on disk"), NSSTR("WatchDocumentsOnDisk"));
+    pane->AddSwitch(NSSTR("Open tar archives in a disk browser"), NSSTR("OpenDiskBrowserForTarballs"));
+    pane->AddSwitch(NSSTR("Open zip archives in a disk browser"), NSSTR("OpenDiskBrowserForZipFiles"));
+    pane->AddIntegerField(NSSTR("Recent documents listed:"), NSSTR("NSRecentDocumentsLimit"));
+    pane->AddRestoreDefaultsButton();
+    pane->FitHeight();
+    return pane;
+}
+
 }  // namespace
+
+void AddModuleHelpButton(NSView* pane, XQPreferenceModule* module, NSPoint origin) {
+    auto button = Adopt(new NSButton(NSMakeRect(origin.x, origin.y, 26, 26)));
+    button->setTitle(NSSTR("?"));
+    button->setIdentifier(NSSTR("Help"));
+    button->setBezelStyle(NSBezelStyleRounded);
+    button->cell()->setBordered(true);
+    button->setTarget(module);
+    button->setAction([](NSObject* target, NSObject*) { static_cast<XQPreferenceModule*>(target)->showModuleHelp(); });
+    pane->addSubview(button.Get());
+}
 
 void RegisterPreferenceModules() {
     static bool registered = false;
     if (registered)
         return;
     registered = true;
+    RegisterSetupEditors();
     XQPreferenceModule::registerModuleClass(XQAppearancePreferenceModule::Class());
+    XQPreferenceModule::registerModuleClass(XQFontPreferenceModule::EditorDefaultsClass());
+    XQPreferenceModule::registerModuleClass(XQFontPreferenceModule::PrintingClass());
+    XQPreferenceModule::registerInterface(NSSTR("XQApplicationPreferences"), ApplicationPane);
+    XQPreferenceModule::registerModuleClass(XQMenusAndShortcutsPreferenceModule::Class());
+    XQPreferenceModule::registerInterface(NSSTR("XQMenusAndShortcutsPreferences"),
+                                          XQMenusAndShortcutsPreferenceModule::BuildPane);
+    XQPreferenceModule::registerModuleClass(XQTextColorsPreferenceModule::Class());
+    XQPreferenceModule::registerInterface(NSSTR("XQTextColorsPreferences"), XQTextColorsPreferenceModule::BuildPane);
     XQPreferenceModule::registerInterface(NSSTR("XQAppearancePreferences"), AppearancePane);
     XQPreferenceModule::registerInterface(NSSTR("XQEditorDefaultsPreferences"), EditorDefaultsPane);
     XQPreferenceModule::registerInterface(NSSTR("XQPrintingPreferences"), PrintingPane);
     for (NSString* nameOnly :
-         {NSSTR("XQEmptyPreferenceModule"), NSSTR("XQLanguagesPreferences"), NSSTR("XQMenusAndShortcutsPreferences"),
-          NSSTR("XQTextColorsPreferences"), NSSTR("XQTextEncodingsPreferences"), NSSTR("XQPreviewHelpersPreferences"),
-          NSSTR("XQApplicationPreferences")})
+         {NSSTR("XQEmptyPreferenceModule"), NSSTR("XQLanguagesPreferences"),
+          NSSTR("XQTextEncodingsPreferences"), NSSTR("XQPreviewHelpersPreferences")})
         XQPreferenceModule::registerInterface(nameOnly, NamePane);
 }

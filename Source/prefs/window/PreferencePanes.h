@@ -12,10 +12,16 @@
 // RegisterPreferenceModules registers the module classes and interfaces of
 // this library (once; again does nothing). Main thread only.
 
+#include "AppKit/NSView.h"
 #include "CoreFoundation/CFString.h"
+
+class XQPreferenceModule;
 
 void RegisterPreferenceModules();
 
 // The size a built pane has at least.
 constexpr double kPreferencePaneMinWidth = 440;
 constexpr double kPreferencePaneMinHeight = 380;
+
+// The pane's help button ("?", identifier "Help"): the module's help at its anchor.
+void AddModuleHelpButton(NSView* pane, XQPreferenceModule* module, NSPoint origin);

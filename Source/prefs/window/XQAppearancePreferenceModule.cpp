@@ -5,14 +5,17 @@
 namespace {
 
 XQPreferenceModule* MakeAppearanceModule(NSDictionary* configuration) {
-    return new XQAppearancePreferenceModule(XQAppearancePreferenceModule::Class(), configuration);
+    return new XQAppearancePreferenceModule(configuration);
 }
+
+NSDictionary* AppearanceDefaults() { return XQFontPreferenceModule::ClassDefaults(XQFontPreferenceModule::AppearanceKind()); }
+void AppearanceInitialize() { XQFontPreferenceModule::ValidateStoredFont(XQFontPreferenceModule::AppearanceKind().fontKey); }
 
 }  // namespace
 
 const XQPreferenceModuleClass& XQAppearancePreferenceModule::Class() {
-    static const XQPreferenceModuleClass kClass = {"XQAppearancePreferenceModule", nullptr, nullptr,
-                                                   MakeAppearanceModule};
+    static const XQPreferenceModuleClass kClass = {"XQAppearancePreferenceModule", AppearanceDefaults,
+                                                   AppearanceInitialize, MakeAppearanceModule};
     return kClass;
 }
 
@@ -25,7 +28,13 @@ NSInteger XQAppearancePreferenceModule::StoredSidebarMode() {
     return prefs->GetBoolean(CFSTR("AlwaysShowFileList")) ? 1 : 2;
 }
 
-void XQAppearancePreferenceModule::viewDidLoad() { _sidebarMode = StoredSidebarMode(); }
+XQAppearancePreferenceModule::XQAppearancePreferenceModule(NSDictionary* configuration)
+    : XQFontPreferenceModule(Class(), AppearanceKind(), configuration) {}
+
+void XQAppearancePreferenceModule::viewDidLoad() {
+    _sidebarMode = StoredSidebarMode();
+    XQFontPreferenceModule::viewDidLoad();
+}
 
 void XQAppearancePreferenceModule::setSidebarMode(NSInteger mode) {
     _sidebarMode = mode;

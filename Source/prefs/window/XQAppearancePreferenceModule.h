@@ -1,5 +1,6 @@
 #pragma once
-// XQAppearancePreferenceModule: the Appearance pane. Its sidebar choice is
+// XQAppearancePreferenceModule: the Appearance pane: the list font
+// ("ListDisplayFont", XQFontPreferenceModule.h) and the sidebar. Its sidebar choice is
 // stored as the two booleans "AutoShowFileList" and "AlwaysShowFileList":
 // mode 0 shows the sidebar when a window has several documents (true,
 // false), 1 always (false, true), 2 never (false, false). Reading: the first
@@ -8,9 +9,9 @@
 //
 // Life: as its base (a module of the preferences window). Main thread only.
 
-#include "prefs/XQPreferenceModule.h"
+#include "prefs/window/XQFontPreferenceModule.h"
 
-class XQAppearancePreferenceModule : public XQPreferenceModule {
+class XQAppearancePreferenceModule : public XQFontPreferenceModule {
 public:
     static const XQPreferenceModuleClass& Class();
     const char* className() const override { return "XQAppearancePreferenceModule"; }
@@ -20,8 +21,9 @@ public:
     // The mode the two booleans stand for now.
     static NSInteger StoredSidebarMode();
 
+    explicit XQAppearancePreferenceModule(NSDictionary* configuration);
+
 protected:
-    using XQPreferenceModule::XQPreferenceModule;
     ~XQAppearancePreferenceModule() override = default;
     void viewDidLoad() override;
 
