@@ -33,6 +33,7 @@
 #include "app/LaunchFiles.h"
 #include "app/RequestedPlace.h"
 #include "app/StartupRegistrations.h"
+#include "app/TextFiltersMenu.h"
 #include "app/SupportFolders.h"
 #include "Posix/TerminationSignals.h"
 #include "app/ApplicationHooks.h"
@@ -273,6 +274,7 @@ void BuildMenus() {
         return;
     CMenuManager::Get()->AppendHelpMenuItems();
     InstallScriptsMenu();
+    InstallTextFiltersMenu();
     InstallStationeryMenu();
     UpdateKeyBindingsFromDefaults();
     ApplyHiddenCommands();
@@ -484,6 +486,7 @@ void CApplication::StartEventServer() {
 void CApplication::Finalize() {
     stateTimer.reset();
     RemoveScriptsMenu();
+    RemoveTextFiltersMenu();
     DisposeStationery();
     KeystrokeStorageManager::Forget();
     RemoveTerminationSignalHandler();
