@@ -33,6 +33,7 @@
 #include "app/LaunchFiles.h"
 #include "app/RequestedPlace.h"
 #include "app/StartupRegistrations.h"
+#include "app/ScriptPalettes.h"
 #include "app/TextFiltersMenu.h"
 #include "app/SupportFolders.h"
 #include "Posix/TerminationSignals.h"
@@ -469,6 +470,7 @@ void CApplication::RegisterKinds() {
     windowManager->RegisterWindowClass('Emax', CreateEmacsStateFloater, 0);
     // The navigation panels and the character inspector.
     RegisterPaletteWindowFactories(windowManager.get());
+    RegisterScriptPaletteFactories(windowManager.get());
     windowManager->RegisterWindowClass('Wlst', CreateWindowListFloater, 0);
     SetColorSchemeListLoader(LoadColorSchemesFromSupportFolder);
     XQBoolFromNumberTransformer::initialize();

@@ -41,10 +41,10 @@ OSStatus CScriptsFolderTree::OpenItem(CHierFolderTreeItem* item, UInt32) {
 
 void InstallScriptsMenu() {
     MenuRef menu = GetMenuRef(kScriptsMenuID);
-    RemoveScriptsMenu();  // a bar built again gets a menu of its own
+    RemoveScriptsMenu();  // a bar built again gets a menu and a tree of its own
     if (!menu)
         return;
-    State().tree = CHierFolderTree::Make<CScriptsFolderTree>();
+    GetScriptsFolderTree();
     // The resource's "Open Scripts Folder" is the menu manager's (its shortcut is in the key table).
     State().menu = std::make_unique<CHierFolderMenu>(State().tree.get(), menu, CFSTR("Scripts"),
                                                      kCommandFolderMenuItem, 0, kCommandToggleLocalScripts);
@@ -53,6 +53,12 @@ void InstallScriptsMenu() {
 void RemoveScriptsMenu() { State().Reset(); }
 
 CHierFolderTree* GetScriptMenuFolderTree() { return State().tree.get(); }
+
+CScriptsFolderTree* GetScriptsFolderTree() {
+    if (!State().tree)
+        State().tree = CHierFolderTree::Make<CScriptsFolderTree>();
+    return State().tree.get();
+}
 CHierFolderMenu* GetScriptsMenu() { return State().menu.get(); }
 
 bool OpenFolderMenuItem(MenuRef menu, MenuItemIndex index, UInt32 modifiers, OSStatus* status) {

@@ -8,6 +8,7 @@
 #include "foundation/ObjectRef.h"
 #include "pipeline/CTextFactory.h"
 #include "textview/CTextView.h"
+#include "HIToolbox/MacWindows.h"
 #include "windows/CWindow.h"
 
 #include <sys/stat.h>
@@ -17,9 +18,14 @@ namespace {
 
 FolderMenuHolder<CTextFiltersFolderTree>& State() { return FolderMenuHolder<CTextFiltersFolderTree>::Shared(); }
 
+// The focus window's text view; with a palette in focus (the Text Filters
+// palette itself), the front document window's.
 CTextView* FrontTextView() {
     CWindow* front = GetFrontCommandWindow();
-    return front ? dynamic_cast<CTextView*>(front->GetFocusTextView()) : nullptr;
+    if (auto* view = front ? dynamic_cast<CTextView*>(front->GetFocusTextView()) : nullptr)
+        return view;
+    CWindow* document = GetCWindowFromWindowRef(GetFrontWindowOfClass(kDocumentWindowClass, true));
+    return document ? dynamic_cast<CTextView*>(document->GetFocusTextView()) : nullptr;
 }
 
 ObjectRef<CFURLRef> URLOfPath(const std::string& path) {

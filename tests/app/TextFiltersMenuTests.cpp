@@ -3,6 +3,7 @@
 // factory chosen from the menu changing the front document's selection as
 // one undoable step, and the items disabled without a front text view.
 
+#include "HIToolbox/MacWindows.h"
 #include "HIToolbox/Menus.h"
 #include "app/CApplication.h"
 #include "app/CMenuManager.h"
@@ -89,8 +90,9 @@ TEST_F(TextFiltersMenu, AFilterAndAFactoryChosenFromTheMenuChangeTheSelection) {
     EXPECT_FALSE(IsMenuItemEnabled(menu, IndexOfText(menu, "Upper"))) << "no document in front";
 
     fApplication->NewUntitledDocument(nullptr);
-    ASSERT_TRUE(RunMainLoopUntil([&] { return GetFrontCommandWindow() && GetFrontCommandWindow()->GetFocusTextView(); }));
-    auto* view = dynamic_cast<CTextView*>(GetFrontCommandWindow()->GetFocusTextView());
+    auto front = [] { return GetCWindowFromWindowRef(GetFrontWindowOfClass(kDocumentWindowClass, true)); };
+    ASSERT_TRUE(RunMainLoopUntil([&] { return front() && front()->GetFocusTextView(); }));
+    auto* view = dynamic_cast<CTextView*>(front()->GetFocusTextView());
     ASSERT_TRUE(view);
     ASSERT_EQ(view->ReplaceRange(CFSTR("one two\nthree\n"), 0, 0, CFSTR("Typing"), true), noErr);
     view->SetSelection(4, 14, -1, false, true);
