@@ -30,7 +30,7 @@ struct ButtonSpec {
 };
 const ButtonSpec kButtons[] = {
     {XQHierFolderTreeWindowController::kRunTag, NSSTR("Run"), &XQHierFolderTreeWindowController::run},
-    {XQHierFolderTreeWindowController::kRunWithOptionsTag, NSSTR("Options"),
+    {XQHierFolderTreeWindowController::kRunWithOptionsTag, NSSTR("Run\u2026"),
      &XQHierFolderTreeWindowController::runWithOptions},
     {XQHierFolderTreeWindowController::kEditTag, NSSTR("Edit"), &XQHierFolderTreeWindowController::edit},
     {XQHierFolderTreeWindowController::kRevealTag, NSSTR("Reveal"), &XQHierFolderTreeWindowController::revealInFinder},
