@@ -8,6 +8,12 @@
 #include "transforms/ChangeCase.h"
 #include "transforms/TabConversion.h"
 #include "transforms/ZapGremlins.h"
+#include "AppleEvents/AESend.h"
+#include "pipeline/MainThreadCalls.h"
+#include "pipeline/OSAScriptFiles.h"
+#include "scripting/CAEDesc.h"
+#include "scripting/CAERecord.h"
+#include "foundation/CFStringUtilities.h"
 
 #include <algorithm>
 #include <new>
@@ -158,16 +164,62 @@ QL_DEFINE_STAGE_FACTORY(MPOSAScriptRunner)
 void MPOSAScriptRunner::SetOptions(CFDictionaryRef options) {
     auto record = static_cast<CFDictionaryRef>(
         CFDictionaryGetValueOfType(options, CFSTR("ScriptFile"), CFDictionaryGetTypeID()));
-    FSRef script{};
-    scriptStatus = record ? ResolveFileReferenceRecord(record, kFileReferenceVolumeMountingAllowed, &script)
+    scriptFile = FSRef{};
+    scriptStatus = record ? ResolveFileReferenceRecord(record, kFileReferenceVolumeMountingAllowed, &scriptFile)
                           : OSStatus(paramErr);
 }
 
-CFStringRef MPOSAScriptRunner::TransformText(const UniChar*, CFIndex, bool*, OSStatus* err) {
-    // The script would run through the shared scripting component, which
-    // this system does not have: its instance is null.
-    *err = scriptStatus ? scriptStatus : badComponentInstance;
-    return nullptr;
+namespace {
+
+struct ScriptCall {
+    const FSRef* script;
+    const UniChar* characters;
+    CFIndex length;
+    CFMutableStringRef result;
+};
+
+// On the main thread: the script's "ApplyTextTransform" handler with the
+// text, else its run handler; the text it answers goes into the result.
+OSStatus RunTransformScript(void* context) {
+    auto* call = static_cast<ScriptCall*>(context);
+    CAETempDesc text, reply;
+    if (OSErr err = AECreateDesc(typeUnicodeText, call->characters, Size(call->length) * 2, text.Ptr()))
+        return err;
+    OSStatus status = OSARunScriptFileHandler(call->script, CFSTR("ApplyTextTransform"), text.Ptr(), reply.Ptr());
+    if (status == errAEEventNotHandled) {
+        CAETempDesc event;
+        status = AECreateAppleEvent(kCoreEventClass, kAEOpenApplication, nullptr, kAutoGenerateReturnID,
+                                    kAnyTransactionID, event.Ptr());
+        if (status == noErr)
+            status = AEPutParamDesc(event.Ptr(), keyDirectObject, text.Ptr());
+        if (status == noErr)
+            status = OSASendEventToScriptFile(call->script, event.Ptr(), reply.Ptr());
+    }
+    if (status != noErr)
+        return status;
+    auto answer = Adopt(CFStringCreateWithAERecord(nullptr, reply.Ptr(), keyDirectObject, nullptr));
+    if (!answer)
+        return errAEDescNotFound;
+    CFStringAppend(call->result, answer.Get());
+    return noErr;
+}
+
+}  // namespace
+
+CFStringRef MPOSAScriptRunner::TransformText(const UniChar* characters, CFIndex length, bool* changed,
+                                             OSStatus* err) {
+    if (scriptStatus) {
+        *err = scriptStatus;
+        return nullptr;
+    }
+    auto result = Adopt(CFStringCreateMutable(nullptr, 0));
+    ScriptCall call{&scriptFile, characters, length, result.Get()};
+    if (OSStatus failed = CallOnMainThreadAndWait(RunTransformScript, &call)) {
+        *err = failed;
+        return nullptr;
+    }
+    *changed = true;
+    return static_cast<CFStringRef>(CFAutorelease(result.Detach()));
 }
 
 // --- ChangeLineEndings and ChangeTextEncoding -----------------------------------------------

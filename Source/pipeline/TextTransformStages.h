@@ -115,9 +115,11 @@ public:
     CFStringRef TransformText(const UniChar* characters, CFIndex length, bool* changed, OSStatus* err) override;
 };
 
-// Scripts of the scripting component: this system has none, so every record
-// fails (with the resolve status of "ScriptFile" first, else
-// kScriptingComponentMissingErr).
+// "RunAppleScript": the script file's "ApplyTextTransform" handler (else its
+// run handler) gets the text on the main thread and answers the new one. A
+// "ScriptFile" that cannot be resolved fails every record with the
+// resolver's status; this system has no scripting component, so a resolved
+// one fails with badComponentInstance (OSAScriptFiles.h).
 class MPOSAScriptRunner : public MPTextTransformTask {
 public:
     using MPTextTransformTask::MPTextTransformTask;
@@ -127,6 +129,7 @@ public:
 
 private:
     OSStatus scriptStatus = 0;
+    FSRef scriptFile{};
 };
 
 class MPLineEndingChanger : public MPTransformTask {

@@ -45,7 +45,8 @@ std::string PanelFile() {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"4.0\">\n <class>Panel</class>\n"
                        " <widget class=\"QWidget\" name=\"Panel\">\n"
                        "  <property name=\"geometry\"><rect><x>300</x><y>200</y><width>300</width><height>160</height></rect></property>\n"
-                       "  <property name=\"windowTitle\"><string>Tidy</string></property>\n") +
+                       "  <property name=\"windowTitle\"><string>Tidy</string></property>\n"
+                       "  <property name=\"windowClass\" stdset=\"0\"><string>movableModal</string></property>\n") +
            Widget("QLineEdit", "args.name", 10, "") + Widget("QCheckBox", "args.verbose", 40, "Verbose") +
            Widget("QPushButton", "okButton", 120, "Go") + Widget("QPushButton", "cancelButton", 90, "Stop") +
            " </widget>\n</ui>\n";
@@ -103,7 +104,7 @@ TEST_F(ScriptArgumentPanel, ThePanelsValuesReachTheScriptAndCancelRunsNothing) {
     std::string title;
     auto press = [&](const char* wanted) {
         return [&, wanted](const ModalQuestion& question) {
-            title = question.title;
+            title = question.title + (question.title == "Tidy" ? "" : " " + question.informativeText);
             buttons = question.buttons;
             auto found = std::find(question.buttons.begin(), question.buttons.end(), wanted);
             return found == question.buttons.end() ? -1 : int(found - question.buttons.begin());
