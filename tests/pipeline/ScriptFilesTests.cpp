@@ -5,6 +5,8 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreServices/FileErrors.h"
 #include "foundation/ObjectRef.h"
+#include "CoreServices/Components.h"
+#include "pipeline/OSAScriptFiles.h"
 #include "pipeline/ScriptFiles.h"
 
 #include <TestSupport.h>
@@ -102,3 +104,28 @@ TEST(ScriptFiles, AScriptWithoutAPanelIsHandedOnAtOnce) {
 }
 
 }  // namespace
+
+// Compiled scripts need the scripting component, which this system lacks:
+// the open counts and succeeds with no instance, the calls answer as through
+// a missing instance after their own argument checks.
+
+TEST(ScriptingComponent, WithoutAComponentTheCallsAnswerBadComponentInstance) {
+    EXPECT_EQ(OpenScriptingComponent(), noErr);
+    EXPECT_EQ(OpenScriptingComponent(), noErr);
+    EXPECT_EQ(ScriptingComponentUseCount(), 2);
+    EXPECT_FALSE(HasScriptingComponentInstance());
+    FSRef script{};
+    EXPECT_EQ(OSARunScriptFileHandler(&script, nullptr, nullptr, nullptr), paramErr);
+    EXPECT_EQ(OSARunScriptFileHandler(&script, CFSTR("ApplyTextTransform"), nullptr, nullptr), badComponentInstance);
+    EXPECT_EQ(OSASendEventToScriptFile(&script, nullptr, nullptr), badComponentInstance);
+    EXPECT_EQ(OSAExecuteEventInScriptFile(&script, nullptr, nullptr), badComponentInstance);
+    CFStringRef message = CFSTR("x");
+    SInt32 number = 7;
+    EXPECT_EQ(OSARunScriptFile(&script, &message, &number), badComponentInstance);
+    EXPECT_EQ(message, nullptr);
+    EXPECT_EQ(number, 0);
+    CloseScriptingComponent();
+    CloseScriptingComponent();
+    CloseScriptingComponent();  // below zero: nothing
+    EXPECT_EQ(ScriptingComponentUseCount(), 0);
+}
