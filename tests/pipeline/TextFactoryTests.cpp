@@ -456,3 +456,30 @@ TEST_F(TextFactoryRunTest, AFactoryThatCannotBeBuiltRunsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Escape in the status window stops the run: the script that is running is
+// ended, and no file is changed.
+TEST_F(TextFactoryRunTest, EscapeStopsTheRunAndLeavesEveryFileAsItWas) {
+    const fs::path tree = folder / "slow";
+    fs::create_directories(tree);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        WriteFile(tree / name, std::string(name) + " text\n");
+    const fs::path started = folder / "started";
+    const fs::path script = folder / "slow.sh";
+    WriteFile(script, "#!/bin/sh\ntouch '" + started.string() + "'\nsleep 30\ncat\n");
+    CTextFactory factory;
+    factory.AddAction(CFSTR("RunUnixScript"), Dictionary({{"ScriptFile", ScriptRecordFor(script).Get()}}));
+    SmartPtr<CTextFactoryStatusWindow> window = RunTextFactoryOverItems(factory, {tree.string()}, nullptr);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return fs::exists(started); }, std::chrono::seconds(20)));
+    PlatformDeliverKeyCode(window->GetWindowRef(), 53, 0x1B, 0);
+    ASSERT_TRUE(testsupport::RunMainLoopUntil([&] { return window->HaveResultsBeenReported(); },
+                                              std::chrono::seconds(20)));
+    EXPECT_TRUE(window->IsCancelled());
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        EXPECT_EQ(ReadFile(tree / name), std::string(name) + " text\n") << name;
+}
+
+}  // namespace
