@@ -9,8 +9,10 @@
 #include "HIToolbox/HIView.h"
 #include "HIToolbox/HIViewExtras.h"
 #include "HIToolbox/KeyTranslation.h"
+#include "HIToolbox/Menus.h"
 #include "app/CApplication.h"
 #include "foundation/ObjectRef.h"
+#include "pipeline/TextFactoryOptionSheets.h"
 #include "pipeline/TextFactoryReplaceAllController.h"
 
 #include "../textview/TextViewTestSupport.h"
@@ -112,6 +114,54 @@ TEST_F(ReplaceAllOptionsDialog, TypedEscapesAreStoredAsCharactersAndOKWaitsForAS
     EXPECT_EQ(StringOf(options, CFSTR("SearchString")), "a\tb");
     EXPECT_EQ(StringOf(options, CFSTR("ReplaceString")), "\n");
     EXPECT_EQ(CFDictionaryGetValue(options, CFSTR("CaseSensitive")), kCFBooleanTrue);
+}
+
+// The folder-scan sheet opened on an empty dictionary and OK: the defaults;
+// a filter without terms is taken away; a two-character line-end type
+// shows as CR.
+TEST(FactoryOptionSheets, TheSheetsReadAndWriteTheirKeysAsTheTableSays) {
+    auto empty = Options({});
+    auto shown = Adopt(CreateFolderScanDialogSettings(empty));
+    auto written = Adopt(CreateFolderScanOptions(shown, empty));
+    EXPECT_EQ(CFDictionaryGetValue(written, CFSTR("SearchRecursive")), kCFBooleanTrue);
+    EXPECT_EQ(CFDictionaryGetValue(written, CFSTR("SearchInvisibles")), kCFBooleanFalse);
+    EXPECT_EQ(CFDictionaryGetValue(written, CFSTR("SkipShielded")), kCFBooleanFalse);
+    EXPECT_EQ(CFDictionaryGetValue(written, CFSTR("TextFilesOnly")), kCFBooleanTrue);
+    EXPECT_EQ(CFDictionaryGetValue(written, CFSTR("EnableFileFilter")), kCFBooleanFalse);
+    EXPECT_EQ(StringOf(written, CFSTR("SaveMode")), "no  ");
+    EXPECT_FALSE(CFDictionaryGetValue(written, CFSTR("FilterDictionary")));
+    auto noTerms = Adopt(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
+    auto filter = Options({{CFSTR("FilterTerms"), noTerms.Get()}});
+    auto ask = Options({{CFSTR("SaveMode"), CFSTR("ask ")}, {CFSTR("FilterDictionary"), filter.Get()}});
+    auto again = Adopt(CreateFolderScanOptions(Adopt(CreateFolderScanDialogSettings(ask)).Get(), ask));
+    EXPECT_EQ(StringOf(again, CFSTR("SaveMode")), "ask ");
+    EXPECT_FALSE(CFDictionaryGetValue(again, CFSTR("FilterDictionary"))) << "a filter without terms goes";
+    for (const auto& [stored, written] : std::vector<std::pair<CFStringRef, const char*>>{
+             {CFSTR("LF"), "CR  "}, {CFSTR("LF  "), "LF  "}, {CFSTR("CRLF"), "CRLF"}, {CFSTR("odd"), "CR  "}}) {
+        auto options = Options({{CFSTR("LineEndType"), stored}});
+        auto back = Adopt(CreateLineEndingsOptions(Adopt(CreateLineEndingsDialogSettings(options)).Get(), options));
+        EXPECT_EQ(StringOf(back, CFSTR("LineEndType")), written) << UTF8(stored);
+    }
+}
+
+TEST_F(ReplaceAllOptionsDialog, TheLineEndingsSheetTakesThePopUpsChoice) {
+    auto options = Options({{CFSTR("LineEndType"), CFSTR("CR  ")}});
+    int called = 0;
+    StModalResponder responder([&](const ModalQuestion&) {
+        ContextualMenuChooser previous = SetContextualMenuChooser([](MenuRef, Point, MenuID* menuID,
+                                                                      MenuItemIndex* chosen) {
+            *menuID = 0;
+            *chosen = 3;  // CRLF
+            return true;
+        });
+        textviewtest::ClickControl(DialogControl(10));
+        SetContextualMenuChooser(std::move(previous));
+        return 0;
+    });
+    ASSERT_EQ(RunLineEndingsSheet(nullptr, options, [](void* count) { ++*static_cast<int*>(count); }, &called), noErr);
+    RunMainLoopUntil([&] { return called > 0; }, std::chrono::seconds(3));
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(StringOf(options, CFSTR("LineEndType")), "CRLF");
 }
 
 }  // namespace
