@@ -1,10 +1,13 @@
 #include "pipeline/TextFactoryOptionSheets.h"
 
+#include "CoreServices/Files.h"
+#include "documents/FileReferenceRecords.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/ObjectRef.h"
 #include "transforms/TextTransformDialogController.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace ts = transformsettings;
@@ -70,6 +73,34 @@ private:
     ObjectRef<CFDictionaryRef> fOptions;
 };
 
+const CFStringRef kScriptPath = CFSTR("ScriptPath"), kArguments = CFSTR("Arguments"), kUTF8 = CFSTR("UseUTF8ForIO");
+
+bool NamesFile(CFStringRef path) {
+    struct stat info {};
+    return path && CFStringGetLength(path) > 0 && ::stat(CFStringGetUTF8(path).c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+class UnixFilterSheet : public TextTransformDialogController {
+public:
+    UnixFilterSheet()
+        : TextTransformDialogController(CFSTR("FactoryUnixFilter"), {{10, kScriptPath, Binding::text, {}},
+                                                                     {11, kArguments, Binding::text, {}},
+                                                                     {12, kUTF8, Binding::checkbox, {}}}) {}
+    bool ShouldEnableOKButton() override { return NamesFile(ts::GetString(Settings(), kScriptPath)); }
+    CFMutableDictionaryRef CreateInternalized(CFDictionaryRef external) override {
+        fOptions = ObjectRef<CFDictionaryRef>(external);
+        return CreateUnixFilterDialogSettings(external);
+    }
+    CFDictionaryRef CreateExternalized(CFDictionaryRef internal) override {
+        CFMutableDictionaryRef made = CreateUnixFilterOptions(internal, fOptions.Get());
+        return made ? made : CFDictionaryCreateCopy(nullptr, fOptions.Get());
+    }
+
+private:
+    ObjectRef<CFDictionaryRef> fOptions;
+};
+
 OSStatus RunSheet(TextTransformDialogController* controller, CWindow* window, CFMutableDictionaryRef options,
                   void (*callback)(void*), void* userData) {
     ObjectRef<CFMutableDictionaryRef> kept(options);
@@ -126,6 +157,43 @@ CFMutableDictionaryRef CreateFolderScanOptions(CFDictionaryRef settings, CFDicti
     if (!terms || CFArrayGetCount(terms) == 0)
         CFDictionaryRemoveValue(out, CFSTR("FilterDictionary"));
     return out;
+}
+
+CFMutableDictionaryRef CreateUnixFilterDialogSettings(CFDictionaryRef options) {
+    CFMutableDictionaryRef settings = ts::CreateMutable();
+    auto record = static_cast<CFDictionaryRef>(
+        CFDictionaryGetValueOfType(options, CFSTR("ScriptFile"), CFDictionaryGetTypeID()));
+    FSRef script{};
+    UInt8 path[4096];
+    if (record && ResolveFileReferenceRecord(record, kFileReferenceVolumeMountingAllowed, &script) == noErr &&
+        FSRefMakePath(&script, path, sizeof path) == noErr) {
+        auto text = Adopt(CFStringCreateWithUTF8(reinterpret_cast<const char*>(path)));
+        ts::SetString(settings, kScriptPath, text.Get());
+    }
+    ts::SetString(settings, kArguments, CFDictionaryGetString(options, kArguments, CFSTR("")));
+    ts::SetBool(settings, kUTF8, CFDictionaryGetBoolean(options, kUTF8, true));
+    return settings;
+}
+
+CFMutableDictionaryRef CreateUnixFilterOptions(CFDictionaryRef settings, CFDictionaryRef options) {
+    CFStringRef path = ts::GetString(settings, kScriptPath);
+    FSRef script{};
+    if (!NamesFile(path) || _FSPathMakeRef(CFStringGetUTF8(path), 0, &script, nullptr) != noErr)
+        return nullptr;
+    OSErr err = noErr;
+    auto record = Adopt(CreateFileReferenceRecord(&script, 0, &err));
+    if (!record)
+        return nullptr;
+    CFMutableDictionaryRef out = ts::CreateMutableCopy(options);
+    CFStringRef arguments = ts::GetString(settings, kArguments);
+    CFDictionarySetValue(out, kArguments, arguments ? arguments : CFSTR(""));
+    CFDictionarySetValue(out, CFSTR("ScriptFile"), record.Get());
+    CFDictionarySetBoolean(out, kUTF8, ts::GetBool(settings, kUTF8));
+    return out;
+}
+
+OSStatus RunUnixFilterSheet(CWindow* window, CFMutableDictionaryRef options, void (*callback)(void*), void* userData) {
+    return RunSheet(new UnixFilterSheet(), window, options, callback, userData);
 }
 
 OSStatus RunLineEndingsSheet(CWindow* window, CFMutableDictionaryRef options, void (*callback)(void*), void* userData) {

@@ -15,6 +15,12 @@
 // elsewhere: a "FilterDictionary" without terms ("FilterTerms") is removed
 // on OK.
 //
+// Unix filter (nib "FactoryUnixFilter"): field 10 the script's path (OK
+// only while it names a file), field 11 "Arguments" (""), check box 12
+// "UseUTF8ForIO" (true). On OK "ScriptFile" becomes a file-reference record
+// for the path; when none can be made nothing is written and the callback
+// is not called.
+//
 // Main thread.
 
 #include "CoreFoundation/CFDictionary.h"
@@ -27,6 +33,11 @@ CFMutableDictionaryRef CreateLineEndingsDialogSettings(CFDictionaryRef options);
 CFMutableDictionaryRef CreateLineEndingsOptions(CFDictionaryRef settings, CFDictionaryRef options);
 CFMutableDictionaryRef CreateFolderScanDialogSettings(CFDictionaryRef options);
 CFMutableDictionaryRef CreateFolderScanOptions(CFDictionaryRef settings, CFDictionaryRef options);
+
+CFMutableDictionaryRef CreateUnixFilterDialogSettings(CFDictionaryRef options);
+// Null when no file-reference record can be made for the path.
+CFMutableDictionaryRef CreateUnixFilterOptions(CFDictionaryRef settings, CFDictionaryRef options);
+OSStatus RunUnixFilterSheet(CWindow* window, CFMutableDictionaryRef options, void (*callback)(void*), void* userData);
 
 OSStatus RunLineEndingsSheet(CWindow* window, CFMutableDictionaryRef options, void (*callback)(void*), void* userData);
 OSStatus RunFolderScanOptionsSheet(CWindow* window, CFMutableDictionaryRef options, void (*callback)(void*),

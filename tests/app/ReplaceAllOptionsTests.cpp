@@ -19,6 +19,7 @@
 #include "MenuTestSupport.h"
 
 #include <TestSupport.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -162,6 +163,38 @@ TEST_F(ReplaceAllOptionsDialog, TheLineEndingsSheetTakesThePopUpsChoice) {
     RunMainLoopUntil([&] { return called > 0; }, std::chrono::seconds(3));
     EXPECT_EQ(called, 1);
     EXPECT_EQ(StringOf(options, CFSTR("LineEndType")), "CRLF");
+}
+
+TEST_F(ReplaceAllOptionsDialog, TheUnixFilterSheetWantsAFileAndStoresItsRecord) {
+    const std::filesystem::path script = MakeTemporaryFolder("filter") / "tidy.sh";
+    WriteFile(script, "#!/bin/sh\ncat\n");
+    auto options = Options({{CFSTR("UseUTF8ForIO"), kCFBooleanTrue}});
+    bool okBefore = true, okAfter = false;
+    int called = 0;
+    StModalResponder responder([&](const ModalQuestion&) {
+        ControlRef ok = DialogControl(TextTransformDialogController::kOKID);
+        okBefore = ok && IsControlEnabled(ok);
+        textviewtest::ClickControl(DialogControl(10));
+        for (char c : script.string())
+            PlatformDeliverKey(GetUserFocusWindow(), UniChar(c), 0, true);
+        textviewtest::ClickControl(DialogControl(11));
+        for (char c : std::string("-n 'a b'"))
+            PlatformDeliverKey(GetUserFocusWindow(), UniChar(c), 0, true);
+        textviewtest::ClickControl(DialogControl(12));
+        RunMainLoopFor(std::chrono::milliseconds(20));
+        okAfter = ok && IsControlEnabled(ok);
+        return 0;
+    });
+    ASSERT_EQ(RunUnixFilterSheet(nullptr, options, [](void* count) { ++*static_cast<int*>(count); }, &called), noErr);
+    RunMainLoopUntil([&] { return called > 0; }, std::chrono::seconds(3));
+    EXPECT_FALSE(okBefore) << "no script yet";
+    EXPECT_TRUE(okAfter);
+    ASSERT_EQ(called, 1);
+    EXPECT_EQ(StringOf(options, CFSTR("Arguments")), "-n 'a b'");
+    EXPECT_EQ(CFDictionaryGetValue(options, CFSTR("UseUTF8ForIO")), kCFBooleanFalse);
+    auto shown = Adopt(CreateUnixFilterDialogSettings(options));
+    EXPECT_EQ(StringOf(shown, CFSTR("ScriptPath")), std::filesystem::canonical(script).string())
+        << "the record resolves to the script";
 }
 
 }  // namespace
