@@ -20,6 +20,7 @@
 #include "app/ReferenceWindowQuickFind.h"
 #include "app/ScrollerTickPanes.h"
 #include "app/SupportFolders.h"
+#include "app/TextFactoryCommands.h"
 #include "app/ZendrelApplicationController.h"
 #include "compare/ASCIITransliteration.h"
 #include "compare/CompareCommands.h"
@@ -365,6 +366,7 @@ void InstallApplicationHooks() {
         LogErrorAtLocation(CODE_LOCATION, textInput);
     SetWindowRangeSearch([](TAEServerEvent& event, CAEList& sources) { return DoMultiFileSearchEvent(event, sources); });
     InstallMultiFileSearchChain();
+    InstallTextFactoryHooks();
     SetFileFilterRecordLookup(LookUpFileFilterRecord);
     SetTextStorageFindAndMark(FindAndMarkInTextStorage);
     InstallTextSearchEvents();
@@ -415,6 +417,7 @@ void RemoveApplicationHooks() {
     SetWindowPrinting(nullptr);
     SetWindowRangeSearch(nullptr);
     InstallMultiFileSearchChain(false);
+    InstallTextFactoryHooks(false);
     SetFileFilterRecordLookup(nullptr);
     SetTextStorageFindAndMark(nullptr);
     RemoveTextSearchEvents();

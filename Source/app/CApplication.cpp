@@ -36,6 +36,8 @@
 #include "app/LaunchFiles.h"
 #include "app/RequestedPlace.h"
 #include "app/StartupRegistrations.h"
+#include "app/ScriptPalettes.h"
+#include "app/TextFiltersMenu.h"
 #include "app/SupportFolders.h"
 #include "Posix/TerminationSignals.h"
 #include "app/ApplicationHooks.h"
@@ -278,6 +280,7 @@ void BuildMenus() {
         return;
     CMenuManager::Get()->AppendHelpMenuItems();
     InstallScriptsMenu();
+    InstallTextFiltersMenu();
     InstallStationeryMenu();
     UpdateKeyBindingsFromDefaults();
     ApplyHiddenCommands();
@@ -474,6 +477,7 @@ void CApplication::RegisterKinds() {
     windowManager->RegisterWindowClass('Emax', CreateEmacsStateFloater, 0);
     // The navigation panels and the character inspector.
     RegisterPaletteWindowFactories(windowManager.get());
+    RegisterScriptPaletteFactories(windowManager.get());
     windowManager->RegisterWindowClass('Wlst', CreateWindowListFloater, 0);
     windowManager->RegisterWindowClass('OFBW', CreateOpenFileByNameWindow, 0);
     SetColorSchemeListLoader(LoadColorSchemesFromSupportFolder);
@@ -492,6 +496,7 @@ void CApplication::StartEventServer() {
 void CApplication::Finalize() {
     stateTimer.reset();
     RemoveScriptsMenu();
+    RemoveTextFiltersMenu();
     DisposeStationery();
     KeystrokeStorageManager::Forget();
     RemoveTerminationSignalHandler();

@@ -279,6 +279,10 @@ public:
     OSStatus RunScriptFile(const std::string& file, const char* handler, const std::vector<std::string>& parameters,
                            AppleEvent* reply);
     OSStatus RunScriptFileDefault(const std::string& file);
+    // The same with more arguments after the path and variables added to
+    // this process's environment (what a script's argument panel gave).
+    OSStatus RunScriptFileWithArguments(const std::string& file, const std::vector<std::string>& arguments,
+                                        const std::vector<std::pair<std::string, std::string>>& environment);
 
     // --- Keys (CApplicationKeys.cpp). With "EmulateEmacsKeyBindings" on,
     // raw keys without Command or Option go to the Emacs key interpreter:

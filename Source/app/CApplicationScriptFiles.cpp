@@ -16,6 +16,7 @@
 #include "scripting/CAERecord.h"
 #include "textview/CClipboardManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -76,7 +77,8 @@ ScriptOutcome OutcomeOf(const std::string& path, const ChildProcessResult& resul
 // Runs the program: its path, then the handler's name and the parameters when
 // a handler is named. A file that cannot run here says why without running.
 ScriptOutcome RunScriptProgram(const std::string& path, const char* handler,
-                               const std::vector<std::string>& parameters) {
+                               const std::vector<std::string>& parameters,
+                               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     if (FSRefIsAppleScriptFile(path))
         return {unimpErr, Named(path) + " is a compiled AppleScript, which cannot run on this system.", {}};
     std::error_code error;
@@ -88,6 +90,20 @@ ScriptOutcome RunScriptProgram(const std::string& path, const char* handler,
         arguments.insert(arguments.end(), parameters.begin(), parameters.end());
     }
     ChildProcess program(std::move(arguments));
+    if (!environment.empty()) {
+        std::vector<std::string> variables;
+        for (char** variable = environ; variable && *variable; ++variable) {
+            const std::string entry(*variable);
+            const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const auto& added) {
+                return entry.compare(0, added.first.size() + 1, added.first + "=") == 0;
+            });
+            if (!replaced)
+                variables.push_back(entry);
+        }
+        for (const auto& [name, value] : environment)
+            variables.push_back(name + "=" + value);
+        program.SetEnvironment(std::move(variables));
+    }
     program.SetWorkingFolder(std::filesystem::path(path).parent_path().string()).SetTimeLimit(kScriptTimeLimit);
     // The program runs on its own thread while this one goes on serving
     // events: windows are drawn, and a script that scripts this program
@@ -123,6 +139,28 @@ void ShowScriptError(const std::string& errorText) {
 }
 
 }  // namespace
+
+OSStatus CApplication::RunScriptFileWithArguments(const std::string& file, const std::vector<std::string>& arguments,
+                                                  const std::vector<std::pair<std::string, std::string>>& environment) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::canonical(file, error);
+    if (error)
+        return fnfErr;
+    ScriptOutcome outcome;
+    {
+        StRunningScript running;
+        // The arguments follow the path as a handler and its parameters do.
+        outcome = arguments.empty()
+                      ? RunScriptProgram(path.string(), nullptr, {}, environment)
+                      : RunScriptProgram(path.string(), arguments[0].c_str(),
+                                         std::vector<std::string>(arguments.begin() + 1, arguments.end()), environment);
+    }
+    if (outcome.errorNumber != userCanceledErr && !outcome.errorText.empty()) {
+        ShowScriptError(outcome.errorText);
+        return noErr;
+    }
+    return outcome.errorNumber;
+}
 
 OSStatus CApplication::RunScriptFile(const std::string& file, const char* handler,
                                      const std::vector<std::string>& parameters, AppleEvent* reply) {

@@ -6,6 +6,7 @@
 
 #include "app/CApplication.h"
 #include "browser/OFBNController.h"
+#include "app/ScriptPalettes.h"
 
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/MacWindows.h"
@@ -133,6 +134,9 @@ int CApplication::ResolvePropertyKey(DescType prop, AEResolveState& state, AEFla
     }
     // The navigation palettes and the character inspector, made on first use.
     if (SmartPtr<CWindow> palette = GetPaletteFloater(prop))
+        return state.SetValue(palette.Get(), 23);
+    // The Scripts and Text Filters palettes, made on first use.
+    if (SmartPtr<CWindow> palette = GetScriptPaletteForProperty(prop))
         return state.SetValue(palette.Get(), 23);
     if (prop == 'Wlst') {
         // The windows palette, made on first use (+1 from the maker).

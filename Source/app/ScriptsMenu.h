@@ -8,7 +8,8 @@
 // the resource's "Open Scripts Folder", with the toggle of the local domain.
 //
 // InstallScriptsMenu makes the tree and the menu once the menu bar is built
-// (again: the earlier ones end); RemoveScriptsMenu ends both. Main thread.
+// (again: the earlier ones end, and a palette over the old tree empties);
+// RemoveScriptsMenu ends both. Main thread.
 
 #include "HIToolbox/Menus.h"
 #include "app/CHierFolderMenu.h"
@@ -29,6 +30,8 @@ void InstallScriptsMenu();
 void RemoveScriptsMenu();
 // The Scripts menu's tree and menu; null before InstallScriptsMenu.
 CHierFolderTree* GetScriptMenuFolderTree();
+// The tree, made on first use (also before the menu).
+CScriptsFolderTree* GetScriptsFolderTree();
 CHierFolderMenu* GetScriptsMenu();
 // A folder menu's item chosen: opened as the modifiers say; false when the
 // item belongs to no folder menu.

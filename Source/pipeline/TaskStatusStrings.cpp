@@ -30,6 +30,9 @@ const TaskStatusText& TextOf(TaskStatusString item) {
         {2014, 3, nullptr, CFSTR("The pattern “%@” matched nothing in any of the files searched.")},
         {0, 0, CFSTR("EXTRACT_WINDOW_TITLE"), CFSTR("Extracted: %@")},
         {0, 0, CFSTR("MFS_RESULTS_WINDOW_TITLE"), CFSTR("Search Results for “%@”")},
+        {2023, 44, nullptr, CFSTR("Text Factory Results %ld")},
+        {2006, 21, nullptr, CFSTR("The text factory left %ld message.")},
+        {2006, 22, nullptr, CFSTR("The text factory left %ld messages.")},
     };
     return kTexts[item];
 }

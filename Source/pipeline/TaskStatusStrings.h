@@ -21,6 +21,9 @@ enum TaskStatusString : int {
     kMFSNoResultsGrepFormat,         // 2014/3: nothing found for a grep pattern (search string)
     kMFSExtractTitleFormat,          // "EXTRACT_WINDOW_TITLE": the extracted text's window (direct parameter)
     kMFSResultsTitleFormat,          // "MFS_RESULTS_WINDOW_TITLE": the results window (search string)
+    kTextFactoryResultsTitleFormat,  // 2023/44: a text factory's results window (its number)
+    kTextFactoryOneResultFormat,     // 2006/21: a factory run with one result entry (count)
+    kTextFactoryManyResultsFormat,   // 2006/22: more entries (count)
 };
 
 // The text (+1; never null).

@@ -640,11 +640,20 @@ public:
     OSStatus ApplyFilterFile(CFURLRef file);
     // The view may change its text and has some.
     bool CanApplyTextFactory();
-    // Text factories run on the batch pipeline, which this program does not
-    // have yet: an alert says so, and the answer is userCanceledErr (the
-    // text unchanged, nothing more to show). The file becomes the one the
-    // apply-again command names.
+    // The factory's actions applied to the selection (or the whole text when
+    // nothing is selected) by the installed applier: the result replaces
+    // the text as one "Text Factory" step, and nothing changes when an
+    // action fails (its message is shown, and the answer is
+    // userCanceledErr). Without an applier an alert says that text
+    // factories are not available. The file becomes the one the apply-again
+    // command names.
     OSStatus ApplyTextFactory(CFURLRef factory);
+    // Applies the factory in the file to the text: noErr with the new text
+    // (+1) in *result, else a status and, when the failure has words of its
+    // own, *message (+1).
+    using TextFactoryApplier = OSStatus (*)(CFURLRef factory, CFStringRef text, CFStringRef* result,
+                                            CFStringRef* message);
+    static void SetTextFactoryApplier(TextFactoryApplier applier);
     CFURLRef GetLastAppliedFileURL() const { return fLastAppliedFileURL.Get(); }
     // Speech through a synthesizer program (spd-say or espeak-ng) when one
     // is installed: unimpErr without one. The text goes to it on standard

@@ -235,11 +235,38 @@ OSStatus CTextView::ApplyFilterFile(CFURLRef file) {
 
 bool CTextView::CanApplyTextFactory() { return CanModifyText() && GetTextStorage()->GetTextLength() > 0; }
 
+namespace {
+CTextView::TextFactoryApplier gTextFactoryApplier = nullptr;
+const CFStringRef kTextFactoryUndo = CFSTR("Text Factory");
+}  // namespace
+
+void CTextView::SetTextFactoryApplier(TextFactoryApplier applier) { gTextFactoryApplier = applier; }
+
 OSStatus CTextView::ApplyTextFactory(CFURLRef factory) {
     if (factory)
         fLastAppliedFileURL = ObjectRef<CFURLRef>(factory);
-    ShowErrorAlertWithMessage(unimpErr, NSSTR("Text factories are not available in this version of Quillet."));
-    return userCanceledErr;
+    if (!gTextFactoryApplier || !factory) {
+        ShowErrorAlertWithMessage(unimpErr, NSSTR("Text factories are not available in this version of Quillet."));
+        return userCanceledErr;
+    }
+    SInt32 start = 0, end = 0;
+    OSStatus status = noErr;
+    ObjectRef<CFStringRef> input = Adopt(CopySelectionOrWholeText(this, &start, &end, &status));
+    if (!input)
+        return status;
+    CFStringRef made = nullptr, said = nullptr;
+    status = gTextFactoryApplier(factory, input.Get(), &made, &said);
+    ObjectRef<CFStringRef> output = Adopt(made), message = Adopt(said);
+    if (status != noErr) {
+        if (message)
+            ShowErrorAlertWithMessage(status == userCanceledErr ? OSStatus(ioErr) : status, (NSString*)message.Get());
+        else
+            ShowErrorAlert(status);
+        return userCanceledErr;
+    }
+    if (!output || CFEqual(output.Get(), input.Get()))
+        return noErr;
+    return ReplaceRange(output.Get(), start, end, kTextFactoryUndo, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -136,6 +136,7 @@ UniChar ReplacementOf(const CAERecord& parameters) {
 }  // namespace
 
 void SetASCIIEquivalentProvider(ASCIIEquivalentProvider provider) { gASCIIEquivalent = provider; }
+ASCIIEquivalentProvider GetASCIIEquivalentProvider() { return gASCIIEquivalent.load(); }
 
 CFStringRef ZapGremlinsWithProgress(long length, const UniChar* chars, UInt32 kinds, OSType action,
                                     UniChar replacement, bool* changed, MPQueueID progressQueue,

@@ -30,6 +30,8 @@ enum : OSType {
 // Installed by the application; without it no character has one.
 using ASCIIEquivalentProvider = unsigned (*)(UniChar c, UniChar* out, unsigned capacity);
 void SetASCIIEquivalentProvider(ASCIIEquivalentProvider provider);
+// The one installed, or null.
+ASCIIEquivalentProvider GetASCIIEquivalentProvider();
 
 // A new string (+1) of the characters with every gremlin replaced, or null
 // with *err: paramErr for an unknown action, userCanceledErr when cancel was

@@ -974,22 +974,35 @@ TEST_F(DocumentCommands, ReplaceAllCommandsKeepToTheirPartOfTheText) {
     }
 }
 
-// A text factory is answered with an alert that says it is not available;
-// the text stays as it was.
-TEST_F(DocumentCommands, ATextFactoryAnswersThatItIsNotAvailable) {
-    CZendrelTextView* view = Open("plain.txt", "some text\n");
-    WriteFile(folder / "Tidy.textfactory", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>\n");
+// A text factory applied to the selection changes it as one undoable step;
+// a file that holds no factory is answered with an alert and changes nothing.
+TEST_F(DocumentCommands, ATextFactoryChangesTheSelectionAsOneStep) {
+    CZendrelTextView* view = Open("plain.txt", "some text\nmore text\n");
+    WriteFile(folder / "Tidy.textfactory",
+              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>TextTransformActions</key><array>"
+              "<dict><key>ComponentName</key><string>ChangeCase</string><key>ComponentArguments</key>"
+              "<dict><key>ChangeCaseAction</key><string>RaiseCase</string></dict></dict>"
+              "<dict><key>ComponentName</key><string>PrefixSuffixLines</string><key>ComponentArguments</key>"
+              "<dict><key>PrefixString</key><string>&gt; </string></dict></dict></array></dict></plist>\n");
+    testsupport::FileURL factory(folder / "Tidy.textfactory");
+    view->SetSelection(0, 10, -1, false, true);
+    EXPECT_EQ(view->ApplyFilterFile(factory), noErr);
+    EXPECT_EQ(Text(view->GetTextStorage()), "> SOME TEXT\nmore text\n");
+    EXPECT_TRUE(view->GetLastAppliedFileURL());
+    EXPECT_EQ(view->Undo(), noErr);
+    EXPECT_EQ(Text(view->GetTextStorage()), "some text\nmore text\n");
+
+    WriteFile(folder / "Empty.textfactory", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>\n");
     std::string said;
     StModalResponder answers([&](const ModalQuestion& question) {
         said = question.title + " " + question.informativeText;
         return question.defaultButton;
     });
-    testsupport::FileURL factory(folder / "Tidy.textfactory");
-    EXPECT_EQ(view->ApplyFilterFile(factory), userCanceledErr);
+    testsupport::FileURL empty(folder / "Empty.textfactory");
+    EXPECT_EQ(view->ApplyFilterFile(empty), userCanceledErr);
     testsupport::RunMainLoopUntil([&] { return !said.empty(); }, std::chrono::seconds(2));
-    EXPECT_NE(said.find("Text factories are not available"), std::string::npos) << said;
-    EXPECT_EQ(Text(view->GetTextStorage()), "some text\n");
-    EXPECT_TRUE(view->GetLastAppliedFileURL());
+    EXPECT_NE(said.find("not a text factory"), std::string::npos) << said;
+    EXPECT_EQ(Text(view->GetTextStorage()), "some text\nmore text\n");
 }
 
 namespace {
