@@ -115,8 +115,7 @@ private:
         while (stack.size() > i) {
             const OpenElement& inner = stack.back();
             if (NeedsEndTag(inner.name))
-                Problem('Err ', inner.line, inner.start, inner.end, kMarkupMessageMisnestedEndTag,
-                        inner.name + u" </" + name + u">");
+                Problem('Err ', inner.line, inner.start, inner.end, kMarkupMessageMisnestedEndTag, inner.name);
             Closed(inner, token.offset, token.offset, false);
             stack.pop_back();
         }

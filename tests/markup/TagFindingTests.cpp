@@ -110,7 +110,7 @@ TEST(MarkupStructure, CheckTable) {
     using V = std::vector<std::string>;
     const char* doctype = "<!DOCTYPE html>\n";
     EXPECT_EQ(Problems((std::string(doctype) + "<p>a<p>b<br></p>").c_str()), V{});
-    EXPECT_EQ(Problems((std::string(doctype) + "<div>\n<b>x</div>").c_str()), (V{"72@3:b </div>"}));
+    EXPECT_EQ(Problems((std::string(doctype) + "<div>\n<b>x</div>").c_str()), (V{"72@3:b"}));
     EXPECT_EQ(Problems((std::string(doctype) + "</span>").c_str()), (V{"71@2:span"}));
     EXPECT_EQ(Problems((std::string(doctype) + "<div><section>").c_str()), (V{"70@2:div", "70@2:section"}));
     EXPECT_EQ(Problems((std::string(doctype) + "<a href").c_str()), (V{"73@2"}));
