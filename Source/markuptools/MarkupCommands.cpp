@@ -6,6 +6,7 @@
 #include "foundation/AppIdentity.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/ObjectRef.h"
+#include "markuptools/CPreviewWindow.h"
 #include "markuptools/CSSTextViewTools.h"
 #include "markuptools/MarkupTextViewTools.h"
 #include "textengine/CTextStorage.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr SInt16 kMarkupMessages = 5003;
 constexpr SInt16 kNoProblemsItem = 80;
-
-MarkupPreviewOpener gPreviewOpener = nullptr;
 
 bool HasText(CTextView* view) { return view && view->GetTextStorage() && view->GetTextStorage()->GetTextLength() > 0; }
 
@@ -45,8 +44,6 @@ OSStatus UpdateCharset(CTextView* view) {
 
 bool IsMarkupCommand(UInt32 command) { return command >= kBalanceTagsCommand && command <= kShowPreviewCommand; }
 
-void SetMarkupPreviewOpener(MarkupPreviewOpener opener) { gPreviewOpener = opener; }
-
 OSStatus UpdateMarkupCommandStatus(UInt32 command, CTextView* view, bool* enabled) {
     if (!IsMarkupCommand(command))
         return eventNotHandledErr;
@@ -56,7 +53,7 @@ OSStatus UpdateMarkupCommandStatus(UInt32 command, CTextView* view, bool* enable
         *enabled = HasText(view);
         break;
     case kShowPreviewCommand:
-        *enabled = view && gPreviewOpener;
+        *enabled = view && view->GetDocument();
         break;
     default:
         *enabled = IsModifiable(view);
@@ -91,7 +88,7 @@ OSStatus HandleMarkupCommand(CTextView* view, UInt32 command) {
     case kFormatCSSCommand:
         return FormatCSSInTextView(view);
     case kShowPreviewCommand:
-        return gPreviewOpener(view);
+        return OpenPreviewForTextView(view);
     default:
         return eventNotHandledErr;
     }

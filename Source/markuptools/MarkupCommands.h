@@ -10,8 +10,8 @@
 // when there are none); Remove Markup makes the selection or the whole
 // document plain text; the tag-case commands change tag and attribute names;
 // Update Charset Declaration makes the document declare its own encoding;
-// Format CSS lays out the style sheet (or the selection). Each is one undo
-// step. Main thread.
+// Format CSS lays out the style sheet (or the selection); Show Preview opens
+// the document's preview window. Each change is one undo step. Main thread.
 
 #include "CoreFoundation/CFBase.h"
 
@@ -34,8 +34,3 @@ bool IsMarkupCommand(UInt32 command);
 OSStatus UpdateMarkupCommandStatus(UInt32 command, CTextView* view, bool* enabled);
 // eventNotHandledErr for a command of another part; else the command's result.
 OSStatus HandleMarkupCommand(CTextView* view, UInt32 command);
-
-// The preview window's opener, installed by the application (it lives above
-// this layer); without one Show Preview is disabled.
-using MarkupPreviewOpener = OSStatus (*)(CTextView* view);
-void SetMarkupPreviewOpener(MarkupPreviewOpener opener);

@@ -16,6 +16,7 @@
 #include "find/XQResultEntry.h"
 #include "foundation/CPrefManager.h"
 #include "foundation/ObjectRef.h"
+#include "markuptools/CPreviewWindow.h"
 #include "markuptools/MarkupCommands.h"
 #include "textengine/CTextStorage.h"
 #include "textview/CTextView.h"
@@ -26,6 +27,7 @@
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace testsupport;
@@ -198,4 +200,93 @@ TEST_F(MarkupMenu, FormatCSSLaysOutTheSheetAndListsAnUnfinishedStatement) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("not finished"), std::string::npos);
     EXPECT_EQ(Text(broken), "a{color:red}\np { margin: 0\n") << "nothing changed";
+}
+
+namespace {
+
+std::string Evaluate(CWebKitView* view, const char* script) {
+    std::string result = "(none)";
+    bool done = false;
+    auto text = Adopt(CFStringCreateWithCString(nullptr, script, kCFStringEncodingUTF8));
+    WebViewEvaluateScript(view->GetWebView(), text.Get(), [&](CFStringRef value) {
+        result = UTF8(value);
+        done = true;
+    });
+    RunMainLoopUntil([&] { return done; }, std::chrono::seconds(20));
+    return result;
+}
+
+CFURLRef URL(const char* text) {
+    return CFURLCreateWithString(nullptr, Adopt(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8)).Get(),
+                                 nullptr);
+}
+
+}  // namespace
+
+TEST(PreviewLinkPolicy, SamePageIsFollowedOtherPagesAreNot) {
+    CPrefManager* preferences = CPrefManager::Shared();
+    ASSERT_TRUE(preferences);
+    preferences->SetBoolean(CFSTR("DontFollowLinksInLivePreviews"), true);
+    struct Row {
+        const char* url;
+        const char* current;
+        WebNavigationType type;
+        bool follow;
+    };
+    const Row rows[] = {
+        {"file:///d/page.html#part", "file:///d/page.html", kWebNavigationLinkClicked, true},
+        {"file:///d/other.html", "file:///d/page.html", kWebNavigationLinkClicked, false},
+        {"http://example.org/x", "file:///d/page.html", kWebNavigationFormSubmitted, false},
+        {"http://example.org/x", "file:///d/page.html", kWebNavigationReload, true},
+        {"http://h/a#", "http://h/a", kWebNavigationLinkClicked, false},
+    };
+    for (const Row& row : rows) {
+        auto url = Adopt(URL(row.url));
+        auto current = Adopt(URL(row.current));
+        EXPECT_EQ(CWebKitView::ShouldFollowInPreview(url.Get(), current.Get(), row.type), row.follow) << row.url;
+    }
+    auto bare = Adopt(URL("http://h/a#"));
+    auto fragment = Adopt(URL("http://h/a#b"));
+    EXPECT_EQ(CWebKitView::AbsoluteStringWithoutFragment(bare.Get()), u"http://h/a#");
+    EXPECT_EQ(CWebKitView::AbsoluteStringWithoutFragment(fragment.Get()), u"http://h/a");
+    preferences->RemovePref(CFSTR("DontFollowLinksInLivePreviews"));
+}
+
+TEST(PreviewScrollPlace, MovesWithTheChangeOfHeightNeverAboveTheTop) {
+    EXPECT_EQ(CWebKitView::RestoredPosition({0, 400}, 1000, 1000).y, 400);
+    EXPECT_EQ(CWebKitView::RestoredPosition({0, 400}, 1000, 1100).y, 500);
+    EXPECT_EQ(CWebKitView::RestoredPosition({0, 400}, 1000, 500).y, 0);
+    EXPECT_EQ(CWebKitView::RestoredPosition({0, 400}, 0, 500).y, 400);
+}
+
+TEST_F(MarkupMenu, ThePreviewShowsTheDocumentAndFollowsTyping) {
+    if (!getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
+        setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    CTextView* view = Open("preview.html", "<html><body><p id=t>Hello</p></body></html>\n");
+    ASSERT_TRUE(view);
+    CTolvarEditingWindow* editing = FrontEditingWindow();
+    Choose(kShowPreviewCommand);
+    CPreviewWindow* preview = CPreviewWindow::FindForDocument(view->GetDocument());
+    ASSERT_TRUE(preview);
+    CWebKitView* web = preview->GetWebKitView();
+    ASSERT_TRUE(web && web->ok());
+    ASSERT_TRUE(RunMainLoopUntil([&] { return web->FinishedLoads() >= 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(Evaluate(web, "document.getElementById('t').textContent"), "Hello");
+
+    // Typing in the document: the preview follows.
+    editing->Select();
+    view->SetSelection(25, 25, -1, false, false);  // after "Hello"
+    ASSERT_EQ(HIWindowSimulateKeyPress(editing->GetWindowRef(), 'X', 0), noErr);
+    RunMainLoopUntil([&] { return Text(view).find("HelloX") != std::string::npos; });
+    ASSERT_NE(Text(view).find("HelloX"), std::string::npos);
+    RunMainLoopUntil([&] { return Evaluate(web, "document.getElementById('t').textContent") == "HelloX"; },
+                     std::chrono::seconds(30));
+    EXPECT_EQ(Evaluate(web, "document.getElementById('t').textContent"), "HelloX");
+    // Asking again brings the same window.
+    Choose(kShowPreviewCommand);
+    EXPECT_EQ(CPreviewWindow::FindForDocument(view->GetDocument()), preview);
+    // The page cannot read a file outside the document's folder.
+    EXPECT_EQ(Evaluate(web, "(function(){try{var r=new XMLHttpRequest();r.open('GET','file:///etc/passwd',false);"
+                            "r.send();return 'read:'+r.responseText.length;}catch(e){return 'blocked';}})()"),
+              "blocked");
 }

@@ -1,0 +1,285 @@
+#include "WebKit/WebView.h"
+
+#include "HIToolbox/HIViewInternal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace {
+
+QString QStringFromCFString(CFStringRef string) {
+    if (!string)
+        return {};
+    QString out(qsizetype(CFStringGetLength(string)), Qt::Uninitialized);
+    CFStringGetCharacters(string, CFRangeMake(0, CFStringGetLength(string)), reinterpret_cast<UniChar*>(out.data()));
+    return out;
+}
+
+CFStringRef CFStringCreateFromQString(const QString& string) {
+    return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(string.utf16()), CFIndex(string.size()));
+}
+
+QUrl ToQUrl(CFURLRef url) { return url ? QUrl(QStringFromCFString(CFURLGetString(url))) : QUrl(); }
+
+CFURLRef CreateURL(const QUrl& url) {
+    if (url.isEmpty())
+        return nullptr;
+    CFStringRef text = CFStringCreateFromQString(url.toString(QUrl::FullyEncoded));
+    CFURLRef result = text ? CFURLCreateWithString(nullptr, text, nullptr) : nullptr;
+    if (text)
+        CFRelease(text);
+    return result;
+}
+
+// The engine's sandbox needs privileges that root's processes do not get
+// from the kernel here; for root only it is switched off, before the first
+// page starts the engine.
+void PrepareEngine() {
+    static const bool prepared = [] {
+        if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        return true;
+    }();
+    (void)prepared;
+}
+
+// Blocks local files outside the root folder, and every local file when there is no root.
+class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    QString root;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QUrl url = info.requestUrl();
+        if (!url.isLocalFile())
+            return;
+        const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+        const bool inside = !root.isEmpty() && !path.isEmpty() && (path == root || path.startsWith(root + u'/'));
+        if (!inside)
+            info.block(true);
+    }
+};
+
+class PreviewPage : public QWebEnginePage {
+public:
+    PreviewPage(QWebEngineProfile* profile, const WebViewDelegate& delegate, QObject* parent)
+        : QWebEnginePage(profile, parent), fDelegate(delegate) {
+        connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+            if (fDelegate.refusedNewWindow) {
+                CFURLRef url = CreateURL(request.requestedUrl());
+                fDelegate.refusedNewWindow(url);
+                if (url)
+                    CFRelease(url);
+            }
+        });
+    }
+    bool memoryLoad = false;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (!isMainFrame || !fDelegate.decideNavigation)
+            return true;
+        // Content handed over from memory arrives as a data URL: it is ours.
+        if (memoryLoad && url.scheme() == QLatin1String("data")) {
+            memoryLoad = false;
+            return true;
+        }
+        WebNavigationType kind = kWebNavigationOther;
+        switch (type) {
+        case NavigationTypeLinkClicked: kind = kWebNavigationLinkClicked; break;
+        case NavigationTypeFormSubmitted: kind = kWebNavigationFormSubmitted; break;
+        case NavigationTypeBackForward: kind = kWebNavigationBackForward; break;
+        case NavigationTypeReload: kind = kWebNavigationReload; break;
+        default: break;
+        }
+        CFURLRef target = CreateURL(url);
+        CFURLRef current = CreateURL(this->url());
+        const bool go = fDelegate.decideNavigation(target, current, kind);
+        if (target)
+            CFRelease(target);
+        if (current)
+            CFRelease(current);
+        return go;
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    const WebViewDelegate& fDelegate;
+};
+
+}  // namespace
+
+struct OpaqueWebViewRef {
+    WebViewDelegate delegate;
+    QPointer<QWebEngineView> widget;
+    QWebEngineProfile* profile = nullptr;  // owned by the widget
+    PreviewPage* page = nullptr;
+    LocalFileGuard* guard = nullptr;
+    bool loading = false;
+};
+
+OSStatus WebViewCreate(HIViewRef parent, WebViewDelegate delegate, WebViewRef* outView) {
+    if (!outView)
+        return paramErr;
+    *outView = nullptr;
+    auto* host = reinterpret_cast<OpaqueControlRef*>(parent);
+    if (!host || !host->widget)
+        return paramErr;
+    PrepareEngine();
+    auto* view = new OpaqueWebViewRef;
+    view->delegate = std::move(delegate);
+    auto* widget = new QWebEngineView(host->widget);
+    view->widget = widget;
+    // A profile of its own, kept in memory only: nothing of a preview stays on disk.
+    view->profile = new QWebEngineProfile(widget);
+    view->profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    view->profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    view->guard = new LocalFileGuard(widget);
+    view->profile->setUrlRequestInterceptor(view->guard);
+    view->page = new PreviewPage(view->profile, view->delegate, widget);
+    QWebEngineSettings* settings = view->page->settings();
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
+    widget->setPage(view->page);
+    QObject::connect(view->page, &QWebEnginePage::loadStarted, widget, [view] { view->loading = true; });
+    QObject::connect(view->page, &QWebEnginePage::loadFinished, widget, [view](bool ok) {
+        view->loading = false;
+        if (view->delegate.didFinishLoad)
+            view->delegate.didFinishLoad(ok);
+    });
+    widget->setGeometry(host->widget->rect());
+    KeepWidgetOverHost(host->widget, widget);
+    widget->show();
+    *outView = view;
+    return noErr;
+}
+
+void WebViewDispose(WebViewRef view) {
+    if (!view)
+        return;
+    if (view->widget) {
+        view->page->triggerAction(QWebEnginePage::Stop);
+        view->widget->hide();
+        // The page goes before its profile.
+        delete view->page;
+        view->widget->deleteLater();
+    }
+    delete view;
+}
+
+void WebViewSetLocalRoot(WebViewRef view, CFURLRef folder) {
+    if (!view)
+        return;
+    const QUrl url = ToQUrl(folder);
+    view->guard->root = url.isLocalFile() ? QFileInfo(url.toLocalFile()).canonicalFilePath() : QString();
+}
+
+void WebViewSetApplicationNameForUserAgent(WebViewRef view, CFStringRef name) {
+    if (!view || !name)
+        return;
+    const QString base = QWebEngineProfile::defaultProfile()->httpUserAgent();
+    view->profile->setHttpUserAgent(base + u' ' + QStringFromCFString(name));
+}
+
+CFStringRef WebViewCopyUserAgent(WebViewRef view) {
+    return view ? CFStringCreateFromQString(view->profile->httpUserAgent()) : nullptr;
+}
+
+OSStatus WebViewLoadHTMLString(WebViewRef view, CFStringRef html, CFURLRef baseURL, bool allowScripts) {
+    if (!view || !html)
+        return paramErr;
+    if (CFStringGetLength(html) > kWebViewMaxHTMLLength)
+        return paramErr;
+    view->page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, allowScripts);
+    view->page->memoryLoad = true;
+    view->loading = true;
+    view->page->setHtml(QStringFromCFString(html), ToQUrl(baseURL));
+    return noErr;
+}
+
+OSStatus WebViewLoadURL(WebViewRef view, CFURLRef url, bool allowScripts) {
+    if (!view || !url)
+        return paramErr;
+    view->page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, allowScripts);
+    view->loading = true;
+    view->page->load(ToQUrl(url));
+    return noErr;
+}
+
+void WebViewReload(WebViewRef view) {
+    if (view)
+        view->page->triggerAction(QWebEnginePage::Reload);
+}
+
+bool WebViewIsLoading(WebViewRef view) { return view && view->loading; }
+
+CFURLRef WebViewCopyURL(WebViewRef view) { return view ? CreateURL(view->page->url()) : nullptr; }
+
+HIPoint WebViewGetScrollPosition(WebViewRef view) {
+    const QPointF p = view ? view->page->scrollPosition() : QPointF();
+    return {CGFloat(p.x()), CGFloat(p.y())};
+}
+
+HISize WebViewGetContentsSize(WebViewRef view) {
+    const QSizeF s = view ? view->page->contentsSize() : QSizeF();
+    return {CGFloat(s.width()), CGFloat(s.height())};
+}
+
+void WebViewScrollTo(WebViewRef view, HIPoint position) {
+    if (!view)
+        return;
+    view->page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2);").arg(position.x).arg(position.y),
+                              QWebEngineScript::ApplicationWorld);
+}
+
+void WebViewPrintToPDF(WebViewRef view, const char* path, std::function<void(bool)> done) {
+    if (!view || !path) {
+        if (done)
+            done(false);
+        return;
+    }
+    const QString file = QString::fromUtf8(path);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(view->page, &QWebEnginePage::pdfPrintingFinished, view->widget,
+                                   [connection, done, file](const QString& written, bool ok) {
+                                       if (written != file)
+                                           return;
+                                       QObject::disconnect(*connection);
+                                       if (done)
+                                           done(ok);
+                                   });
+    view->page->printToPdf(file);
+}
+
+void WebViewEvaluateScript(WebViewRef view, CFStringRef script, std::function<void(CFStringRef)> done) {
+    if (!view || !script)
+        return;
+    view->page->runJavaScript(QStringFromCFString(script), QWebEngineScript::ApplicationWorld,
+                              [done](const QVariant& value) {
+                                  CFStringRef text = CFStringCreateFromQString(value.toString());
+                                  if (done)
+                                      done(text);
+                                  if (text)
+                                      CFRelease(text);
+                              });
+}
