@@ -38,7 +38,7 @@ SmartPtr<CPreviewWindow> CPreviewWindow::FindOrCreate(CTextDocument* document) {
 }
 
 CPreviewWindow::CPreviewWindow(CTextDocument* document) : fDocument(document) {
-    const QDRect bounds = {60, 120, 760, 1000};
+    const QDRect bounds = {60, 660, 760, 1260};
     if (Create(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds) != noErr)
         return;
     auto name = Adopt(document->CopyDisplayName());
@@ -118,11 +118,17 @@ OSStatus OpenPreviewForTextView(CTextView* view) {
     if (!document)
         return paramErr;
     try {
+        const bool existed = CPreviewWindow::FindForDocument(document) != nullptr;
         SmartPtr<CPreviewWindow> window = CPreviewWindow::FindOrCreate(document);
         if (!window)
             return memFullErr;
         window->Open(nullptr);
         window->Show();
+        if (!existed) {
+            // Beside a document window at the left of the screen, so that both show.
+            const QDRect bounds = {60, 860, 760, 1270};
+            SetWindowBounds(window->GetWindowRef(), kWindowContentRgn, &bounds);
+        }
         SelectWindow(window->GetWindowRef());
     } catch (const Exception& e) {
         return e.GetError();
