@@ -2,7 +2,9 @@
 
 #include "HIToolbox/HIViewInternal.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <QWebEngineNewWindowRequest>
@@ -121,6 +123,33 @@ private:
     const WebViewDelegate& fDelegate;
 };
 
+// Command keys (Ctrl here) typed while the page has the keyboard belong to
+// the window (its menus: close, print, ...): they go to the window's widget.
+class CommandKeysToWindow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
+            event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & Qt::ControlModifier))
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* window = widget ? widget->window() : nullptr;
+        if (!window || window == widget)
+            return false;
+        if (event->type() == QEvent::ShortcutOverride)
+            return true;  // no shortcut of the page's own
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+        QCoreApplication::sendEvent(window, &copy);
+        return true;
+    }
+};
+
 }  // namespace
 
 struct OpaqueWebViewRef {
@@ -162,8 +191,11 @@ OSStatus WebViewCreate(HIViewRef parent, WebViewDelegate delegate, WebViewRef* o
     settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
     widget->setPage(view->page);
     QObject::connect(view->page, &QWebEnginePage::loadStarted, widget, [view] { view->loading = true; });
-    QObject::connect(view->page, &QWebEnginePage::loadFinished, widget, [view](bool ok) {
+    auto* keys = new CommandKeysToWindow(widget);
+    QObject::connect(view->page, &QWebEnginePage::loadFinished, widget, [view, keys](bool ok) {
         view->loading = false;
+        if (QWidget* proxy = view->widget ? view->widget->focusProxy() : nullptr)
+            proxy->installEventFilter(keys);
         if (view->delegate.didFinishLoad)
             view->delegate.didFinishLoad(ok);
     });

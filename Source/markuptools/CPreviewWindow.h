@@ -1,5 +1,5 @@
 #pragma once
-// CPreviewWindow ('Prvw'): a window that shows a document rendered by the
+// CPreviewWindow: a window that shows a document rendered by the
 // web view, and follows it as it is typed: every change of the document's
 // text asks for a reload on the next turn of the event loop; changes that
 // come while a load is running are folded into one reload after it. The
@@ -32,7 +32,8 @@ public:
 
     void ListenToMessage(CFStringRef message, TObject* object, void* param) override;
     void TimerFired(CTimer* timer, UInt32 message, void* data) override;
-    OSType GetClass() override { return 'Prvw'; }
+    // A plain window to scripts (closed, listed and counted as windows are).
+    OSType GetClass() override { return 'cwin'; }
     bool Close(int savingOption, TAEServerEvent* event) override;
 
 protected:

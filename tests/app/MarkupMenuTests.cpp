@@ -289,4 +289,9 @@ TEST_F(MarkupMenu, ThePreviewShowsTheDocumentAndFollowsTyping) {
     EXPECT_EQ(Evaluate(web, "(function(){try{var r=new XMLHttpRequest();r.open('GET','file:///etc/passwd',false);"
                             "r.send();return 'read:'+r.responseText.length;}catch(e){return 'blocked';}})()"),
               "blocked");
+    // Ctrl-W closes the preview; the document stays open.
+    SelectWindow(preview->GetWindowRef());
+    ASSERT_EQ(HIWindowSimulateKeyPress(preview->GetWindowRef(), 'w', cmdKey), noErr);
+    EXPECT_TRUE(RunMainLoopUntil([&] { return !CPreviewWindow::FindForDocument(view->GetDocument()); }));
+    EXPECT_EQ(Text(view), "<html><body><p id=t>HelloX</p></body></html>\n");
 }

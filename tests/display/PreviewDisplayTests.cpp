@@ -66,9 +66,14 @@ protected:
         return windows;
     }
     std::vector<TopLevel> Opened() const { return Added(fBefore, Windows()); }
-    // How many pixels of the window are of the colour (0xRRGGBB, give or take a little).
+    // How many pixels of the window are of the colour (0xRRGGBB, give or take a little),
+    // where the window is now (it may have moved since it was found).
     size_t CountOf(const TopLevel& window, uint32_t colour) const {
-        const Image picture = fDisplay->Capture(window.content);
+        TopLevel now = window;
+        for (const TopLevel& each : Windows())
+            if (each.id == window.id)
+                now = each;
+        const Image picture = fDisplay->Capture(now.content);
         size_t count = 0;
         for (uint32_t pixel : picture.pixels) {
             const int dr = int((pixel >> 16) & 0xFF) - int((colour >> 16) & 0xFF);
@@ -125,7 +130,10 @@ TEST_F(PreviewOnADisplay, ShowPreviewPaintsThePageAndFollowsTyping) {
     ASSERT_TRUE(followed) << "the preview did not follow typing: " << blueBefore << " " << CountOf(preview, 0x0000CC);
 
     // The preview closes by its key; the document stays.
-    fDisplay->Xdotool({"mousemove", std::to_string(preview.content.x + 20), std::to_string(preview.content.y + 20),
+    for (const TopLevel& each : Windows())
+        if (each.id == preview.id)
+            preview = each;
+    fDisplay->Xdotool({"mousemove", std::to_string(preview.content.x + 200), std::to_string(preview.content.y + 400),
                        "click", "1"});
     std::this_thread::sleep_for(300ms);
     fDisplay->Xdotool({"key", "ctrl+w"});
