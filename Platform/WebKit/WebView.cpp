@@ -3,7 +3,13 @@
 #include "HIToolbox/HIViewInternal.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QMimeDatabase>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QPointer>
@@ -55,6 +61,61 @@ void PrepareEngine() {
     (void)prepared;
 }
 
+// Pages from memory are served under a scheme of the preview's own, so that
+// the engine takes them as a file (of any size, quickly) rather than as a
+// data URL; their relative references are the document folder's files.
+const char* const kPreviewScheme = "x-quillet-preview";
+const QString kPreviewHost = QStringLiteral("document");
+
+// The scheme is known to the engine before the application object is made.
+const bool gSchemeRegistered = [] {
+    QWebEngineUrlScheme scheme(kPreviewScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    return true;
+}();
+[[maybe_unused]] const bool gSchemeRegisteredUse = gSchemeRegistered;
+
+// The file under root that a path of the preview's scheme names; empty when outside.
+QString FileUnderRoot(const QString& root, const QString& path) {
+    if (root.isEmpty())
+        return {};
+    const QString file = QFileInfo(root + u'/' + path).canonicalFilePath();
+    return !file.isEmpty() && file.startsWith(root + u'/') ? file : QString();
+}
+
+class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    QByteArray html;     // the page
+    QString pagePath;    // its path under the scheme ("/page.html")
+    QString root;        // the document's folder (canonical), empty when none
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        const QString path = job->requestUrl().path();
+        if (path == pagePath) {
+            Reply(job, html, "text/html;charset=utf-8");
+            return;
+        }
+        const QString file = FileUnderRoot(root, path);
+        QFile in(file);
+        if (file.isEmpty() || !in.open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        Reply(job, in.readAll(), QMimeDatabase().mimeTypeForFile(file).name().toUtf8());
+    }
+
+private:
+    static void Reply(QWebEngineUrlRequestJob* job, const QByteArray& bytes, const QByteArray& type) {
+        auto* buffer = new QBuffer(job);
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(type, buffer);
+    }
+};
+
 // Blocks local files outside the root folder, and every local file when there is no root.
 class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
 public:
@@ -72,6 +133,15 @@ public:
     }
 };
 
+// A URL of the preview's scheme as the file of the document's folder it stands for.
+QUrl AsFileURL(const QUrl& url, const QString& root) {
+    if (url.scheme() != QLatin1String(kPreviewScheme) || root.isEmpty())
+        return url;
+    QUrl file = QUrl::fromLocalFile(root + url.path());
+    file.setFragment(url.fragment());
+    return file;
+}
+
 class PreviewPage : public QWebEnginePage {
 public:
     PreviewPage(QWebEngineProfile* profile, const WebViewDelegate& delegate, QObject* parent)
@@ -85,17 +155,12 @@ public:
             }
         });
     }
-    bool memoryLoad = false;
+    const QString* root = nullptr;
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (!isMainFrame || !fDelegate.decideNavigation)
             return true;
-        // Content handed over from memory arrives as a data URL: it is ours.
-        if (memoryLoad && url.scheme() == QLatin1String("data")) {
-            memoryLoad = false;
-            return true;
-        }
         WebNavigationType kind = kWebNavigationOther;
         switch (type) {
         case NavigationTypeLinkClicked: kind = kWebNavigationLinkClicked; break;
@@ -104,8 +169,9 @@ protected:
         case NavigationTypeReload: kind = kWebNavigationReload; break;
         default: break;
         }
-        CFURLRef target = CreateURL(url);
-        CFURLRef current = CreateURL(this->url());
+        const QString folder = root ? *root : QString();
+        CFURLRef target = CreateURL(AsFileURL(url, folder));
+        CFURLRef current = CreateURL(AsFileURL(this->url(), folder));
         const bool go = fDelegate.decideNavigation(target, current, kind);
         if (target)
             CFRelease(target);
@@ -158,7 +224,9 @@ struct OpaqueWebViewRef {
     QWebEngineProfile* profile = nullptr;  // owned by the widget
     PreviewPage* page = nullptr;
     LocalFileGuard* guard = nullptr;
+    PreviewSchemeHandler* scheme = nullptr;
     bool loading = false;
+    unsigned generation = 0;
 };
 
 OSStatus WebViewCreate(HIViewRef parent, WebViewDelegate delegate, WebViewRef* outView) {
@@ -179,7 +247,10 @@ OSStatus WebViewCreate(HIViewRef parent, WebViewDelegate delegate, WebViewRef* o
     view->profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     view->guard = new LocalFileGuard(widget);
     view->profile->setUrlRequestInterceptor(view->guard);
+    view->scheme = new PreviewSchemeHandler(widget);
+    view->profile->installUrlSchemeHandler(kPreviewScheme, view->scheme);
     view->page = new PreviewPage(view->profile, view->delegate, widget);
+    view->page->root = &view->guard->root;
     QWebEngineSettings* settings = view->page->settings();
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -224,6 +295,7 @@ void WebViewSetLocalRoot(WebViewRef view, CFURLRef folder) {
         return;
     const QUrl url = ToQUrl(folder);
     view->guard->root = url.isLocalFile() ? QFileInfo(url.toLocalFile()).canonicalFilePath() : QString();
+    view->scheme->root = view->guard->root;
 }
 
 void WebViewSetApplicationNameForUserAgent(WebViewRef view, CFStringRef name) {
@@ -240,12 +312,19 @@ CFStringRef WebViewCopyUserAgent(WebViewRef view) {
 OSStatus WebViewLoadHTMLString(WebViewRef view, CFStringRef html, CFURLRef baseURL, bool allowScripts) {
     if (!view || !html)
         return paramErr;
-    if (CFStringGetLength(html) > kWebViewMaxHTMLLength)
-        return paramErr;
     view->page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, allowScripts);
-    view->page->memoryLoad = true;
+    const QUrl base = ToQUrl(baseURL);
+    const QString name = base.isLocalFile() ? QFileInfo(base.toLocalFile()).fileName() : QStringLiteral("untitled.html");
+    view->scheme->html = QStringFromCFString(html).toUtf8();
+    view->scheme->pagePath = u'/' + name;
+    QUrl url;
+    url.setScheme(kPreviewScheme);
+    url.setHost(kPreviewHost);
+    url.setPath(view->scheme->pagePath);
+    // A new query each time, so that the engine loads the page again.
+    url.setQuery(QStringLiteral("v=%1").arg(++view->generation));
     view->loading = true;
-    view->page->setHtml(QStringFromCFString(html), ToQUrl(baseURL));
+    view->page->load(url);
     return noErr;
 }
 
@@ -265,7 +344,14 @@ void WebViewReload(WebViewRef view) {
 
 bool WebViewIsLoading(WebViewRef view) { return view && view->loading; }
 
-CFURLRef WebViewCopyURL(WebViewRef view) { return view ? CreateURL(view->page->url()) : nullptr; }
+CFURLRef WebViewCopyURL(WebViewRef view) {
+    if (!view)
+        return nullptr;
+    QUrl url = AsFileURL(view->page->url(), view->guard->root);
+    if (url.isLocalFile())
+        url.setQuery(QString());
+    return CreateURL(url);
+}
 
 HIPoint WebViewGetScrollPosition(WebViewRef view) {
     const QPointF p = view ? view->page->scrollPosition() : QPointF();

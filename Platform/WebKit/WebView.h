@@ -9,9 +9,10 @@
 // window is refused and told to the delegate), no clipboard, no remote
 // content from local pages, and no local file outside the folder given with
 // SetLocalRoot (other file requests are blocked before they are made).
-// Script panels (alert, confirm, prompt) go to the delegate, which may
-// refuse them. Content loaded from memory is limited to 2 MB by the engine
-// (WebViewMaxHTMLLength).
+// Script panels (alert, confirm, prompt) are refused. Content from memory
+// is served to the engine under a scheme of the preview's own
+// ("x-quillet-preview"), its relative references resolved in the document's
+// folder (and only there); the delegate sees such URLs as those files.
 //
 // The engine runs in child processes; when the program runs as root their
 // sandbox cannot start, and it is then turned off for this process (the
@@ -36,8 +37,6 @@ enum WebNavigationType : int {
     kWebNavigationOther = 5,
 };
 
-constexpr CFIndex kWebViewMaxHTMLLength = 2 * 1024 * 1024;
-
 struct WebViewDelegate {
     // Whether the main frame may go to the URL (current: the page shown now).
     std::function<bool(CFURLRef url, CFURLRef current, WebNavigationType type)> decideNavigation;
@@ -58,7 +57,8 @@ void WebViewSetApplicationNameForUserAgent(WebViewRef view, CFStringRef name);
 // The user agent as the engine sends it (+1).
 CFStringRef WebViewCopyUserAgent(WebViewRef view);
 
-// paramErr for text over kWebViewMaxHTMLLength; scripts run only when allowed.
+// The page from memory, its relative references in the base URL's folder;
+// scripts run only when allowed.
 OSStatus WebViewLoadHTMLString(WebViewRef view, CFStringRef html, CFURLRef baseURL, bool allowScripts);
 OSStatus WebViewLoadURL(WebViewRef view, CFURLRef url, bool allowScripts);
 void WebViewReload(WebViewRef view);

@@ -4,6 +4,7 @@
 #include "markup/DoctypeParser.h"
 
 #include <cwctype>
+#include <unordered_map>
 
 namespace {
 
@@ -42,9 +43,9 @@ public:
     virtual void Closed(const OpenElement&, SInt32, SInt32, bool) {}
     virtual void Problem(OSType, SInt32, SInt32, SInt32, SInt16, const std::u16string&) {}
 
-    bool NeedsEndTag(const std::u16string& name) const {
-        UInt32 flags = 0;
-        return !fTable->LookUp(name, &flags) || (flags & kTagRequiresCloseTag);
+    bool NeedsEndTag(const std::u16string& name) {
+        const Known known = Look(name);
+        return !known.known || (known.flags & kTagRequiresCloseTag);
     }
 
 protected:
@@ -57,17 +58,23 @@ protected:
             return ErrorToken(token);
         if (token.kind != 'Tag ')
             return 0;
-        OSStatus err = noErr;
-        const TagInfo tag(Text(), token.offset, token.length, fCase, 1, false, &err);
-        if (err)
-            return short(err);
-        const std::u16string& name = tag.Name();
-        if (name.empty())
+        // The name as the tag reader takes it: after "<" (and "/"), to white space, "/" or the end.
+        const SInt32 end = token.offset + token.length - (At(token.offset + token.length - 1) == '>' ? 1 : 0);
+        SInt32 p = token.offset + 1;
+        const bool endTag = At(p) == '/';
+        if (endTag)
+            ++p;
+        const SInt32 nameStart = p;
+        while (p < end && !IsNameEnd(At(p)))
+            ++p;
+        if (p == nameStart)
             return 0;
-        if (tag.IsEndTag())
-            EndTag(name, token);
+        fName.assign(reinterpret_cast<const char16_t*>(Text()) + nameStart, size_t(p - nameStart));
+        const bool empty = At(end - 1) == '/' && end > nameStart;
+        if (endTag)
+            EndTag(fName, token);
         else
-            StartTag(name, tag.IsEmptyElement(), token);
+            StartTag(fName, empty, token);
         return 0;
     }
 
@@ -84,15 +91,42 @@ private:
         return 0;
     }
 
+    struct Known {
+        bool known;
+        UInt32 flags;
+    };
+    static bool IsNameEnd(UniChar c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '/'; }
+    // The table's answers, kept by name (the table walks its list).
+    Known Look(const std::u16string& name) {
+        auto found = fLookups.find(name);
+        if (found != fLookups.end())
+            return found->second;
+        Known known{false, 0};
+        known.known = fTable->LookUp(name, &known.flags);
+        fLookups.emplace(name, known);
+        return known;
+    }
+    bool MayContain(const std::u16string& outer, const std::u16string& inner) {
+        std::u16string key = outer;
+        key += u'\0';
+        key += inner;
+        auto found = fContainment.find(key);
+        if (found != fContainment.end())
+            return found->second;
+        const bool may = fTable->MayContain(outer, inner);
+        fContainment.emplace(std::move(key), may);
+        return may;
+    }
+
     void StartTag(const std::u16string& name, bool empty, const SGMLToken& token) {
-        UInt32 flags = 0;
-        const bool known = fTable->LookUp(name, &flags);
+        const Known element = Look(name);
+        const bool known = element.known;
+        const UInt32 flags = element.flags;
         // Open elements whose end tag may be left out close before what may not stand in them.
         while (!fCase && !stack.empty()) {
             const OpenElement& top = stack.back();
-            UInt32 topFlags = 0;
-            if (!fTable->LookUp(top.name, &topFlags) || (topFlags & kTagRequiresCloseTag) ||
-                fTable->MayContain(top.name, name))
+            const Known topKnown = Look(top.name);
+            if (!topKnown.known || (topKnown.flags & kTagRequiresCloseTag) || MayContain(top.name, name))
                 break;
             Closed(top, token.offset, token.offset, false);
             stack.pop_back();
@@ -107,8 +141,8 @@ private:
         while (i > 0 && !SameName(stack[i - 1].name, name, fCase))
             --i;
         if (i == 0) {
-            UInt32 flags = 0;
-            if (fCase || !fTable->LookUp(name, &flags) || (flags & kTagHasCloseTag))
+            const Known known = Look(name);
+            if (fCase || !known.known || (known.flags & kTagHasCloseTag))
                 Problem('Err ', token.firstLine, token.offset, token.offset + token.length, kMarkupMessageStrayEndTag, name);
             return;
         }
@@ -126,6 +160,9 @@ private:
     const bool* fStop;
     const DTDTable* fTable;
     bool fCase;
+    std::u16string fName;
+    std::unordered_map<std::u16string, Known> fLookups;
+    std::unordered_map<std::u16string, bool> fContainment;
 };
 
 class CheckParser : public StructureParser {
