@@ -224,6 +224,8 @@ CFURLRef URL(const char* text) {
 }  // namespace
 
 TEST(PreviewLinkPolicy, SamePageIsFollowedOtherPagesAreNot) {
+    if (!CPrefManager::Shared())
+        CPrefManager::MakeShared();
     CPrefManager* preferences = CPrefManager::Shared();
     ASSERT_TRUE(preferences);
     preferences->SetBoolean(CFSTR("DontFollowLinksInLivePreviews"), true);
@@ -260,6 +262,13 @@ TEST(PreviewScrollPlace, MovesWithTheChangeOfHeightNeverAboveTheTop) {
 }
 
 TEST_F(MarkupMenu, ThePreviewShowsTheDocumentAndFollowsTyping) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The browser engine of the system (Chromium inside Qt WebEngine, not
+    // built with the sanitizer) frees some of its own objects with a sized
+    // delete of another size, which AddressSanitizer stops at; nothing of
+    // ours is involved. The test runs in the ordinary build.
+    GTEST_SKIP() << "the system's browser engine under AddressSanitizer";
+#endif
     if (!getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
         setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
     CTextView* view = Open("preview.html", "<html><body><p id=t>Hello</p></body></html>\n");
