@@ -19,6 +19,7 @@
 #include "editingwindow/CTolvarEditingWindow.h"
 #include "editingwindow/FrontDocumentScriptCommands.h"
 #include "find/XQGrepPatternManager.h"
+#include "markuptools/MarkupCommands.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
 #include "foundation/CPrefManager.h"
@@ -212,6 +213,10 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
         *status = HandleScriptCommand(TargetTextView(), command);
         return true;
     }
+    if (IsMarkupCommand(command)) {
+        *status = HandleMarkupCommand(TargetTextView(), command);
+        return true;
+    }
     if (command >= kMarkupFirst && command <= kMarkupLast && command != kMarkupPaletteCommand) {
         ShowCommandNotAvailable(CFSTR("Markup commands"));
         *status = noErr;
@@ -298,6 +303,8 @@ OSStatus CTolvarMenuManager::UpdateCommandStatus(const HICommand& command, UInt3
     };
     const UInt32 c = command.commandID;
     if (bool enabled = false; UpdateScriptCommandStatus(c, TargetTextView(), &enabled) == noErr)
+        return answer(enabled);
+    if (bool enabled = false; UpdateMarkupCommandStatus(c, TargetTextView(), &enabled) == noErr)
         return answer(enabled);
     switch (c) {
     case kCommandFind:

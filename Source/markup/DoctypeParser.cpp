@@ -174,7 +174,7 @@ std::optional<UInt32> KindOfDoctypeDeclaration(const std::u16string& declaration
 }
 
 DoctypeParser::DoctypeParser(const UniChar* text, SInt32 length, UInt32 doctypeFlags)
-    : SGMLParser(text, length, 'XML '), fDoctypeFlags(doctypeFlags) {}
+    : SGMLParser(text, length, kSGMLRulesXML), fDoctypeFlags(doctypeFlags) {}
 
 short DoctypeParser::ProcessTag(SGMLToken& token) {
     if (token.kind == 'Tag ') {
@@ -197,7 +197,7 @@ short DoctypeParser::ProcessTag(SGMLToken& token) {
     return 0;
 }
 
-LooksLikeHTMLParser::LooksLikeHTMLParser(const UniChar* text, SInt32 length) : SGMLParser(text, length, 'HTML') {}
+LooksLikeHTMLParser::LooksLikeHTMLParser(const UniChar* text, SInt32 length) : SGMLParser(text, length, kSGMLRulesHTML) {}
 
 short LooksLikeHTMLParser::ProcessTag(SGMLToken& token) {
     if (token.kind == 'Tag ') {

@@ -27,8 +27,6 @@ enum : UInt32 {
     kDoctypeIgnoreEmptyElementSyntax = 0x2,   // "/>" is no sign of XML
 };
 
-// The parser's answer to ProcessTag that ends the walk because the answer is found.
-constexpr short kSGMLScanFinished = -128;
 
 // The kind of the known document type that a declaration ("<!DOCTYPE ...>")
 // names; none when it names no known type or does not parse.

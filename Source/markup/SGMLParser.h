@@ -1,85 +1,123 @@
 #pragma once
-// SGMLParser: the markup tokenizer. It walks a UTF-16 text from an offset
-// and hands each token to ProcessTag: a tag ('Tag ', "<" to ">"), text
-// between tags ('Cont'), a declaration or comment ('Decl', "<!" to ">"; a
-// comment to its "-->") and a processing instruction or script block
-// ('Inst', "<?" or "<%" to the next ">"). A subclass does its work in
-// ProcessTag; a non-zero result stops the walk and becomes Parse's result.
+// SGMLParser: the markup tokenizer under every markup tool. One pass over a
+// UTF-16 text from a start offset cuts it into tokens: tags ('Tag ', "<" to
+// ">"), text content ('Cont': text between tags, the raw body of a script or
+// style element, or the text of a construct left unterminated), declarations
+// and comments ('Decl', "<!" to ">"), processing instructions ('Inst', "<?"
+// or "<%"; "<?php" blocks and every instruction under XML rules end only at
+// "?>"), CDATA sections ('CDat') and error reports ('Err!').
 //
-// TagInfo parses one tag's text: its name, whether it is an end tag or an
-// empty-element tag, and its attributes (values with their ranges).
+// For each token WillProcessTag, ProcessTag and (when ProcessTag answered 0)
+// DidProcessTag are called; a non-zero answer of ProcessTag ends the scan and
+// becomes Parse's result (by convention kSGMLScanFinished, -128, meaning "the
+// answer is found"). A hook may move the token's resumeAt to make the scan go
+// on elsewhere.
 //
-// The parser only reads the text it is given (not owned; it must outlive
-// the parser). Names of XML are compared with their case, others without.
+// The scan is a loop over the characters with a few state flags: it never
+// recurses, copies nor changes the text, so any nesting depth and any size
+// is fine. Lines are 1-based (1 + the LF characters before an offset). The
+// text is not owned; it must stay valid and unchanged during a scan. One
+// thread at a time.
 
 #include "CoreFoundation/CFString.h"
+#include "markup/TagInfo.h"
 
-#include <optional>
 #include <string>
 
+// Rule flags.
+enum : UInt32 {
+    kSGMLRulesHTML = 0x1,                   // script and style bodies are raw text (without kSGMLRulesXML)
+    kSGMLRulesXML = 0x2,                    // every processing instruction ends only at "?>"
+    kSGMLCommentEndsAtArrow = 0x2000,       // "-->" ends a comment even with unbalanced dashes
+    kSGMLRawTextNeedsFullEndTag = 0x10000,  // a raw body ends at "</script>"/"</style>", not at "</"
+    kSGMLDefaultHTMLRules = kSGMLRulesHTML | kSGMLRawTextNeedsFullEndTag,
+};
+
+// Kinds of 'Err!' tokens.
+enum : SInt32 {
+    kSGMLErrUnterminatedTag = 1,
+    kSGMLErrUnterminatedInstruction = 2,
+    kSGMLErrUnterminatedDeclaration = 3,
+    kSGMLErrUnterminatedComment = 4,
+    kSGMLErrBadRawTextEnd = 5,
+};
+
+// The answer of ProcessTag that ends a scan because the answer is found.
+constexpr short kSGMLScanFinished = -128;
+
 struct SGMLToken {
-    OSType kind;       // 'Tag ', 'Cont', 'Decl', 'Inst'
+    OSType kind;       // 'Tag ', 'Cont', 'Decl', 'Inst', 'CDat', 'Err!'
     SInt32 offset;     // of its first character
-    SInt32 length;
-    SInt32 firstLine;  // 0-based line numbers
-    SInt32 lastLine;
-    SInt32 resumeAt;   // where the tokenizer goes on; the hook may move it forward
+    SInt32 length;     // delimiters included
+    SInt32 firstLine;  // the line of its first character
+    SInt32 lastLine;   // the line of its end (the next one after a final LF)
+    SInt32 resumeAt;   // where the scan goes on; a hook may move it
+    SInt32 errorKind;  // 0 except in 'Err!' tokens
 };
 
 class SGMLParser {
 public:
-    SGMLParser(const UniChar* text, SInt32 length, OSType language);
+    // With the caller's rule flags.
+    SGMLParser(const UniChar* text, SInt32 length, UInt32 flags);
+    // With the flags the text asks for: XML rules when its first 65,536
+    // characters look like XHTML, else kSGMLDefaultHTMLRules.
+    SGMLParser(const UniChar* text, SInt32 length);
+    // The flags for a document of a language: XML rules (names with their
+    // case) for 'XML ', else kSGMLDefaultHTMLRules.
+    static UInt32 FlagsForLanguage(OSType language);
     virtual ~SGMLParser() = default;
     SGMLParser(const SGMLParser&) = delete;
     SGMLParser& operator=(const SGMLParser&) = delete;
 
-    // Walks the text from start; 0 when it reached the end.
+    // Scans from start to the end: 0 there, else ProcessTag's first non-zero answer.
     short Parse(SInt32 start);
+
     bool CaseSensitiveNames() const { return fCaseSensitive; }
     const UniChar* Text() const { return fText; }
     SInt32 Length() const { return fLength; }
+    UInt32 Flags() const { return fFlags; }
+    SInt32 Line() const { return fLine; }
     UniChar At(SInt32 offset) const { return offset >= 0 && offset < fLength ? fText[offset] : 0; }
 
+    // Moves the line counter from one offset to another (clamped to the text).
+    void AdjustLineCount(SInt32 from, SInt32 to);
+    SInt32 GetTokenStartLine(const SGMLToken& token) const;
+    // Whether every character is tab, LF, CR or space (an empty range is).
+    bool IsWhitespaceRange(SInt32 start, SInt32 length) const;
+    void TrimLeadingWhitespace(SInt32& start, SInt32& length) const;
+    void TrimTrailingWhitespace(SInt32& start, SInt32& length) const;
+    // Both; the new length.
+    SInt32 TrimWhitespace(SInt32& start, SInt32& length) const;
+
 protected:
-    virtual short ProcessTag(SGMLToken& token) = 0;
+    virtual void WillProcessTag(SGMLToken&) {}
+    virtual short ProcessTag(SGMLToken&) { return 0; }
+    virtual void DidProcessTag(SGMLToken&) {}
 
 private:
-    SInt32 LineOf(SInt32 offset);
-    SInt32 TokenEnd(SInt32 at, OSType* kind) const;
+    struct ScanState;
+    // Calls the hooks; true when the scan must stop (*result then set).
+    bool Report(SGMLToken& token, short* result);
+    SGMLToken MakeToken(OSType kind, SInt32 start, SInt32 end, SInt32 next) const;
+    bool RawBody(ScanState& state, SInt32 tagEnd, bool script, short* result);
+    SInt32 FindRawEnd(SInt32 from, bool script);
 
     const UniChar* fText;
     SInt32 fLength;
+    UInt32 fFlags;
     bool fCaseSensitive;
-    SInt32 fLineCursor = 0, fLineNumber = 0;
+    SInt32 fLine = 1;
+    SInt32 fPosition = 0;
+    // Searches for a raw body's end that found nothing from these offsets on
+    // (so that many unclosed script tags cost one search each kind).
+    SInt32 fNoScriptEndFrom = -1, fNoStyleEndFrom = -1;
 };
 
-struct TagAttribute {
-    std::u16string value;
-    SInt32 valueStart, valueEnd;  // the value without its quotes
-};
-
-class TagInfo {
-public:
-    // The tag of text [offset, offset + length).
-    TagInfo(const UniChar* text, SInt32 offset, SInt32 length, bool caseSensitive);
-
-    SInt32 Offset() const { return fOffset; }
-    SInt32 Length() const { return fLength; }
-    bool IsEndTag() const { return fEndTag; }
-    bool IsEmptyElement() const { return fEmptyElement; }
-    const std::u16string& Name() const { return fName; }
-    // Whether the name is the ASCII name (by the case rule).
-    bool NameIs(const char* name) const;
-    // An attribute by name (by the case rule); none when absent.
-    std::optional<TagAttribute> Attribute(const char* name) const;
-
-private:
-    const UniChar* fText;
-    SInt32 fOffset, fLength;
-    bool fCaseSensitive, fEndTag = false, fEmptyElement = false;
-    std::u16string fName;
-    SInt32 fAttributesStart = 0;
-};
-
-// Whether two names are equal, without case unless caseSensitive.
-bool SGMLNamesEqual(const std::u16string& name, const char* ascii, bool caseSensitive);
+// ASCII case-insensitive comparisons: the difference of the first differing
+// lower-cased characters, 0 when equal; they stop at a terminator.
+int CStringCompareNoCase(const char* a, const char* b);
+int CStringCompareNoCaseN(const char* a, const char* b, size_t n);
+int UniCharsCompareCStringNoCaseN(const char* a, const UniChar* b, size_t n);
+int UniStringCompareCStringNoCase(const char* a, const UniChar* b);
+// Whether the characters at text[at] begin with ascii (without case); false past the end.
+bool TextBeginsWithNoCase(const UniChar* text, SInt32 length, SInt32 at, const char* ascii);

@@ -96,7 +96,7 @@ bool StartsWithIgnoringCase(const std::u16string& text, const char* prefix) {
 class FunctionParser : public SGMLParser {
 public:
     FunctionParser(const UniChar* text, SInt32 length, OSType language, bool listIncludes)
-        : SGMLParser(text, length, language), fLanguage(language), fListIncludes(listIncludes),
+        : SGMLParser(text, length, SGMLParser::FlagsForLanguage(language)), fLanguage(language), fListIncludes(listIncludes),
           fDTD(DTDTable::ForText(text, std::min(length, SInt32(32768)), language)),
           fCaseSensitive(fDTD ? fDTD->IsCaseSensitive() : true) {}
 

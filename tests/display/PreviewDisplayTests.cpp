@@ -1,0 +1,146 @@
+// The real program on a private X display: Show Preview (Ctrl-Alt-P) opens
+// the preview of the HTML document in front, which paints the page; text
+// typed into the document window then shows in the preview; Ctrl-W closes
+// the preview and leaves the document.
+
+#include "ApplicationTestServer.h"
+#include "PrivateDisplay.h"
+#include "QuilletProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+using apptest::Folder;
+using apptest::QuilletProgram;
+using displaytest::Added;
+using displaytest::Image;
+using displaytest::PrivateDisplay;
+using displaytest::TopLevel;
+using displaytest::WaitUntil;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PreviewOnADisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool"))
+            GTEST_SKIP() << "no virtual display or key tool";
+        fDisplay = std::make_unique<PrivateDisplay>(1280, 900);
+        ASSERT_FALSE(fDisplay->Name().empty()) << "the X server did not start";
+        fSavedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        setenv("DISPLAY", fDisplay->Name().c_str(), 1);
+        if (!std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
+            setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+        const std::string document = fHome.Write(
+            "page.html", "<html><body style=\"background:#fff\">\n<h1 style=\"color:#c00\">Preview</h1>\n"
+                         "<p style=\"font-size:40px;color:#00c\">Start</p>\n</body></html>\n");
+        fProgram = std::make_unique<QuilletProgram>(std::vector<std::string>{document}, std::vector<std::string>{},
+                                                    "xcb");
+        ASSERT_TRUE(fProgram->WaitUntilServing()) << fProgram->Output();
+        ASSERT_TRUE(WaitUntil([&] { return !Windows().empty(); }, 20s)) << "no document window";
+        std::this_thread::sleep_for(500ms);
+        fBefore = fDisplay->TopLevels();
+    }
+    void TearDown() override {
+        if (fProgram && fProgram->Running()) {
+            fProgram->Send('aevt', 'quit', "savo:enum('no  ')");
+            EXPECT_EQ(fProgram->WaitForExit(), 0) << fProgram->Output();
+        }
+        fProgram.reset();
+        fDisplay.reset();
+        if (fSavedDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", fSavedDisplay.c_str(), 1);
+    }
+    std::vector<TopLevel> Windows() const {
+        std::vector<TopLevel> windows;
+        for (const TopLevel& window : fDisplay->TopLevels())
+            if (!window.overrideRedirect)
+                windows.push_back(window);
+        return windows;
+    }
+    std::vector<TopLevel> Opened() const { return Added(fBefore, Windows()); }
+    // How many pixels of the window are of the colour (0xRRGGBB, give or take a little),
+    // where the window is now (it may have moved since it was found).
+    size_t CountOf(const TopLevel& window, uint32_t colour) const {
+        TopLevel now = window;
+        for (const TopLevel& each : Windows())
+            if (each.id == window.id)
+                now = each;
+        const Image picture = fDisplay->Capture(now.content);
+        size_t count = 0;
+        for (uint32_t pixel : picture.pixels) {
+            const int dr = int((pixel >> 16) & 0xFF) - int((colour >> 16) & 0xFF);
+            const int dg = int((pixel >> 8) & 0xFF) - int((colour >> 8) & 0xFF);
+            const int db = int(pixel & 0xFF) - int(colour & 0xFF);
+            count += dr * dr + dg * dg + db * db < 40 * 40;
+        }
+        return count;
+    }
+
+    std::unique_ptr<PrivateDisplay> fDisplay;
+    std::string fSavedDisplay;
+    Folder fHome;
+    std::unique_ptr<QuilletProgram> fProgram;
+    std::vector<TopLevel> fBefore;
+};
+
+}  // namespace
+
+TEST_F(PreviewOnADisplay, ShowPreviewPaintsThePageAndFollowsTyping) {
+    const TopLevel document = Windows().back();
+    fDisplay->Xdotool({"key", "ctrl+alt+p"});
+    TopLevel preview;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const TopLevel& window : Opened())
+                if (window.frame.width > 400) {
+                    preview = window;
+                    return true;
+                }
+            return false;
+        },
+        20s))
+        << "no preview window" << fProgram->Output();
+    // The page paints: its red heading and its blue paragraph.
+    ASSERT_TRUE(WaitUntil([&] { return CountOf(preview, 0xCC0000) > 50 && CountOf(preview, 0x0000CC) > 50; }, 30s))
+        << "the page did not paint";
+    const size_t blueBefore = CountOf(preview, 0x0000CC);
+    displaytest::KeepScreen(*fDisplay, "markup-preview");
+
+    // Typing into the document (after "Start"): the preview follows.
+    fDisplay->Xdotool({"mousemove", std::to_string(document.content.x + 80), std::to_string(document.content.y + 300),
+                       "click", "1"});
+    std::this_thread::sleep_for(300ms);
+    fDisplay->Xdotool({"key", "ctrl+Home"});
+    for (int i = 0; i < 2; ++i)
+        fDisplay->Xdotool({"key", "Down"});
+    fDisplay->Xdotool({"key", "End"});
+    for (int i = 0; i < 4; ++i)
+        fDisplay->Xdotool({"key", "Left"});  // before "</p>"
+    fDisplay->Xdotool({"type", "--delay", "30", " more"});
+    const bool followed = WaitUntil([&] { return CountOf(preview, 0x0000CC) > blueBefore * 3 / 2; }, 20s);
+    displaytest::KeepScreen(*fDisplay, "markup-preview-typed");
+    ASSERT_TRUE(followed) << "the preview did not follow typing: " << blueBefore << " " << CountOf(preview, 0x0000CC);
+
+    // The preview closes by its key; the document stays.
+    for (const TopLevel& each : Windows())
+        if (each.id == preview.id)
+            preview = each;
+    fDisplay->Xdotool({"mousemove", std::to_string(preview.content.x + 200), std::to_string(preview.content.y + 400),
+                       "click", "1"});
+    std::this_thread::sleep_for(300ms);
+    fDisplay->Xdotool({"key", "ctrl+w"});
+    EXPECT_TRUE(WaitUntil([&] { return Opened().empty(); }, 10s)) << "the preview stayed open";
+    EXPECT_TRUE(fProgram->Running()) << fProgram->Output();
+    if (const char* seconds = std::getenv("QL_KEEP_WINDOWS_OPEN_SECONDS")) {
+        fDisplay->Xdotool({"key", "ctrl+alt+p"});
+        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(seconds)));
+    }
+}
