@@ -419,6 +419,70 @@ TEST_P(MenuWalk, SaveToServerThroughTheSheetUploadsTheDocument) {
     fProgram->Send('core', 'clos', "'----':" + DocumentAt(1) + ", savo:enum('no  ')");
 }
 
+// File > Open from Server…: the connection panel, the server typed in, then
+// the browser window listing the server's folder; Escape closes it.
+TEST_P(MenuWalk, OpenFromServerShowsTheServersFolder) {
+    if (!FTPServer::IsAvailable())
+        GTEST_SKIP() << "vsftpd is not installed";
+    FTPServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
+    std::filesystem::create_directories(server.Root() / "pub");
+    testsupport::WriteFile(server.Root() / "pub" / "notes.txt", "on the server\n");
+    size_t menu = fBar.size(), item = 0;
+    for (size_t m = 0; m < fBar.size() && menu == fBar.size(); ++m) {
+        size_t shown = 0;
+        for (const std::string& text : fBar[m].items) {
+            if (text == "-")
+                continue;
+            if (text == "Open from Server\u2026") {
+                menu = m;
+                item = shown;
+            }
+            ++shown;
+        }
+    }
+    ASSERT_LT(menu, fBar.size()) << "no Open from Server\u2026 item";
+    fDisplay->Xdotool({"mousemove", std::to_string(fWindow.content.x + fWindow.content.width / 2),
+                       std::to_string(fWindow.content.y + fWindow.content.height / 2), "click", "1"});
+    WaitUntil([&] { return TitleCentres().size() == fBar.size(); }, 10s);
+    const std::vector<TopLevel> before = fDisplay->TopLevels();
+    ASSERT_TRUE(ClickItem(menu, item));
+    const auto newest = [&](size_t count, TopLevel* window) {
+        return WaitUntil([&] {
+            std::vector<TopLevel> opened;
+            for (const TopLevel& each : Added(before, fDisplay->TopLevels()))
+                if (!each.overrideRedirect)
+                    opened.push_back(each);
+            if (opened.size() < count)
+                return false;
+            *window = opened.back();
+            return true;
+        }, 10s);
+    };
+    TopLevel panel;
+    ASSERT_TRUE(newest(1, &panel)) << "the connection panel did not open";
+    Settle(panel);
+    const auto typeInto = [&](int x, int y, int width, const std::string& text) {
+        fDisplay->Xdotool({"mousemove", std::to_string(panel.content.x + x + width / 2),
+                           std::to_string(panel.content.y + y + 12), "click", "1"});
+        fDisplay->Xdotool({"key", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+        fDisplay->Xdotool({"type", "--delay", "20", text});
+    };
+    typeInto(110, 18, 250, "127.0.0.1");
+    typeInto(410, 18, 70, std::to_string(server.Port()));
+    typeInto(110, 148, 370, "pub/");
+    fDisplay->Xdotool({"key", "Return"});
+    TopLevel browser;
+    ASSERT_TRUE(WaitUntil([&] { return newest(1, &browser) && browser.id != panel.id; }, 20s)) << "no browser window";
+    const Image picture = Settle(browser);
+    EXPECT_GE(picture.CountColours(3), 3u) << "the browser is a single colour";
+    KeepScreen("server-browser");
+    fDisplay->Xdotool({"key", "Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return Added(before, fDisplay->TopLevels()).empty(); }, 10s)) << "Escape left it open";
+    EXPECT_TRUE(fProgram->Running()) << fProgram->Output();
+}
+
 INSTANTIATE_TEST_SUITE_P(Display, MenuWalk, ::testing::Values("", "openbox"), [](const auto& info) {
     return std::string(*info.param ? info.param : "Bare");
 });
