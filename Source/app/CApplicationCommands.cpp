@@ -23,6 +23,7 @@
 #include "prefs/window/XQPreferencesWindowController.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/Exception.h"
+#include "remote/RemoteDocuments.h"
 #include "scripting/CAERecord.h"
 #include "scripting/TAEServerEvent.h"
 #include "textengine/CTextStorage.h"
@@ -242,6 +243,10 @@ int CApplication::HandleOwnCommandEvent(TAEServerEvent& event) {
     }
     if (suite == kOwnSuite && IsTextCommand(id))
         return HandleTextCommandEvent(nullptr, event);
+    if (suite == kArchiveURLSuite && (id == 'Ftch' || id == 'Stor')) {
+        HandleRemoteFileEvent(event);  // a location record: download and open, or upload
+        return kAEValueStatusDone;
+    }
     if (suite == kURLSuite || suite == kArchiveURLSuite)
         return HandleGetURLEvent(event);
     if (suite == kExternalEditorSuite) {

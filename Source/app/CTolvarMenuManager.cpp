@@ -29,6 +29,8 @@
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEDesc.h"
 #include "scripting/CAEObjectSpecifier.h"
+#include "remote/FTPBrowserController.h"
+#include "remote/FTPConnectionSheetController.h"
 #include "remote/RemoteDocuments.h"
 #include "textview/CClipboardManager.h"
 #include "textview/CTextView.h"
@@ -135,8 +137,6 @@ void SetItemTextFromList(CMenuManager& manager, const HICommand& command, SInt16
 
 CFStringRef NameOfUnavailableCommand(UInt32 command) {
     switch (command) {
-    case kOpenFromServerCommand:
-        return CFSTR("Opening documents from a server");
     case kPreviousErrorCommand:
     case kNextErrorCommand:
         return CFSTR("Browsing errors");
@@ -235,6 +235,13 @@ bool CTolvarMenuManager::HandleCommand(UInt32 command, OSStatus* status, CWindow
         return true;
     case kFindInNextFileCommand:
         return ExecuteCommand(412, status, target);
+    case kOpenFromServerCommand:
+        // The server named in the connection panel, then its browser.
+        *status = FTPConnectionSheetController::RunConnectionSheet(nullptr, nullptr, [](CFURLRef url) {
+            if (url)
+                FTPBrowserController::RunFTPBrowser(url);
+        });
+        return true;
     case kSaveToServerCommand: {
         CTextView* view = TargetTextView();
         CTextDocument* document = view ? view->GetDocument() : nullptr;

@@ -27,6 +27,8 @@ namespace {
 constexpr double kDefaultTimeOut = 60;
 // Seconds between 1 January 1970 and 1 January 2001.
 constexpr double kSecondsFrom1970To2001 = 978307200.0;
+// Requests in flight at once for a transfer (each kSFTPMaximumReadLength bytes).
+constexpr uint32_t kPipelinedChunks = 16;
 
 double ConnectionTimeOut() {
     const CPrefManager* prefs = CPrefManager::Shared();
@@ -262,32 +264,40 @@ OSStatus CSFTPClient::GetFile(const std::string& localPath, const std::string& d
     const std::string path = JoinRemotePath(directory, name);
     if (OSStatus status = Checked(fProtocol->Open(handle, path, kSFTPOpenRead, SFTPAttributes(SFTPAttributes::kTypeRegular))))
         return status;
-    std::vector<char> buffer(kSFTPMaximumReadLength);
     uint64_t offset = 0;
     OSStatus status = noErr;
     ResetByteCount();
+    // Windows of pipelined reads until one finds the end right at its offset.
+    std::vector<std::string> chunks;
     for (;;) {
-        if (int64_t(offset) > fDownloadLimit) {
-            status = TooLarge("a file");
+        bool atEnd = false;
+        if ((status = Checked(fProtocol->ReadChunks(handle, offset, kPipelinedChunks, chunks, &atEnd))) != noErr)
+            break;
+        // The chunks in order, up to the first short one: the next window starts right after it.
+        uint64_t moved = 0;
+        for (const std::string& chunk : chunks) {
+            if (int64_t(offset + moved + chunk.size()) > fDownloadLimit) {
+                status = TooLarge("a file");
+                break;
+            }
+            if (::write(local.Get(), chunk.data(), chunk.size()) != ssize_t(chunk.size())) {
+                status = ErrnoStatus();
+                break;
+            }
+            moved += chunk.size();
+            if (chunk.size() < kSFTPMaximumReadLength)
+                break;
+        }
+        if (status != noErr)
+            break;
+        if (moved == 0) {
+            // A server that answers with nothing, and no end, is not sending the file.
+            if (!atEnd)
+                status = StatusForProtocolResult(kSFTPStatusBadMessage);
             break;
         }
-        uint32_t got = 0;
-        const int result = fProtocol->Read(handle, offset, kSFTPMaximumReadLength, buffer.data(), got);
-        if (result == kSFTPStatusEOF)
-            break;
-        if ((status = Checked(result)) != noErr)
-            break;
-        if (got == 0) {
-            // A server that answers with nothing, again and again, is not sending the file.
-            status = StatusForProtocolResult(kSFTPStatusBadMessage);
-            break;
-        }
-        if (::write(local.Get(), buffer.data(), got) != ssize_t(got)) {
-            status = ErrnoStatus();
-            break;
-        }
-        offset += got;
-        CountBytes(got);
+        offset += moved;
+        CountBytes(int64_t(moved));
     }
     const OSStatus closed = CloseHandle(handle);
     if (status == noErr && ::fsync(local.Get()) != 0)
@@ -295,19 +305,31 @@ OSStatus CSFTPClient::GetFile(const std::string& localPath, const std::string& d
     return status ? status : closed;
 }
 
+// Writes a window of chunks at a time, pipelined.
 OSStatus CSFTPClient::WriteLocalFileTo(int localFile, const std::string& handle) {
-    std::vector<char> buffer(kSFTPMaximumReadLength);
+    std::vector<char> buffer(size_t(kPipelinedChunks) * kSFTPMaximumReadLength);
     uint64_t offset = 0;
     for (;;) {
-        const ssize_t n = ::read(localFile, buffer.data(), buffer.size());
-        if (n < 0)
-            return ErrnoStatus();
-        if (n == 0)
+        size_t filled = 0;
+        while (filled < buffer.size()) {
+            const ssize_t n = ::read(localFile, buffer.data() + filled, buffer.size() - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return ErrnoStatus();
+            if (n == 0)
+                break;
+            filled += size_t(n);
+        }
+        if (filled == 0)
             return noErr;
-        if (OSStatus status = Checked(fProtocol->Write(handle, offset, uint32_t(n), buffer.data())))
+        std::vector<std::pair<const char*, uint32_t>> pieces;
+        for (size_t at = 0; at < filled; at += kSFTPMaximumReadLength)
+            pieces.emplace_back(buffer.data() + at, uint32_t(std::min<size_t>(kSFTPMaximumReadLength, filled - at)));
+        if (OSStatus status = Checked(fProtocol->WriteChunks(handle, offset, pieces)))
             return status;
-        offset += uint64_t(n);
-        CountBytes(n);
+        offset += filled;
+        CountBytes(int64_t(filled));
     }
 }
 

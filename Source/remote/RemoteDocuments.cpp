@@ -225,17 +225,85 @@ SmartPtr<CDocument> FindOpenDocumentForFTPURL(CFURLRef url) {
     return FindOpenDocumentForLocation(location);
 }
 
+namespace {
+
+SmartPtr<CDocument> OpenRemoteLocation(TAEServerEvent* event, RemoteLocation location);
+
+std::string TextParameter(const CAERecord& parameters, AEKeyword key) {
+    auto text = Adopt(parameters.CopyCFString(key, kAEFlagQuiet | kAEFlagCoercionQuiet));
+    return text ? CFStringGetUTF8(text.Get()) : std::string();
+}
+
+// The location the event's parameters name; a name that could not stand in
+// a URL of that server (so not be found again) is refused.
+RemoteLocation LocationOfEvent(const CAERecord& parameters) {
+    RemoteLocation location;
+    location.sftp = parameters.GetBoolean('SFTP', false, kAEFlagQuiet | kAEFlagCoercionQuiet);
+    location.host = TextParameter(parameters, 'FTPh');
+    const SInt32 port = parameters.GetSInt32('Port', 0, kAEFlagQuiet | kAEFlagCoercionQuiet);
+    location.port = port > 0 && port < 65536 ? unsigned(port) : 0;
+    location.user = TextParameter(parameters, 'ArGU');
+    location.password = TextParameter(parameters, 'ArGp');
+    location.path = TextParameter(parameters, 'FTPc');
+    RemoteLocation check;
+    auto url = Adopt(CreateURLFromRemoteLocation(location, true, nullptr));
+    if (!url || RemoteLocationFromURL(url.Get(), &check) != noErr || !check.SameItemAs(location))
+        RaiseOSErr(CODE_LOCATION, paramErr);
+    if (location.password.empty())
+        location.password = PasswordForRemoteLocation(location);
+    return location;
+}
+
+void StoreFileOfEvent(TAEServerEvent& event, const RemoteLocation& location) {
+    const CAERecord& parameters = CAERecord::Over(event.GetEvent());
+    auto file = Adopt(parameters.CopyCFURL(keyDirectObject, 0));
+    auto path = Adopt(file ? CFURLCopyFileSystemPath(file.Get(), kCFURLPOSIXPathStyle) : nullptr);
+    if (!path || location.FileName().empty())
+        RaiseOSErr(CODE_LOCATION, paramErr);
+    const std::string local = CFStringGetUTF8(path.Get());
+    SmartPtr<CFileTransferrer> transferrer = TransferrerFor(&event, location);
+    CFileTransferClient* client = transferrer->GetClient();
+    const std::string title = "Uploading \u201C" + location.FileName() + "\u201D to " + location.host;
+    client->ThrowError(RunRemoteOperation(client, title, 0, [&]() -> OSStatus {
+        if (!transferrer->IsConnectedTo(location.sftp, location.host, location.port, location.user))
+            if (OSStatus err = transferrer->Connect(location.host, location.port, location.user, location.password))
+                return err;
+        return client->PutFile(local, location.FolderPath(), location.FileName());
+    }));
+}
+
+}  // namespace
+
+void HandleRemoteFileEvent(TAEServerEvent& event) {
+    AEEventID id = 0;
+    AEGetAttributePtr(&event.GetEvent(), keyEventIDAttr, typeType, nullptr, &id, sizeof id, nullptr);
+    if (id != 'Ftch' && id != 'Stor')
+        RaiseOSErr(CODE_LOCATION, errAEEventNotHandled);
+    const RemoteLocation location = LocationOfEvent(CAERecord::Over(event.GetEvent()));
+    if (id == 'Stor') {
+        StoreFileOfEvent(event, location);
+        return;
+    }
+    OpenRemoteLocation(&event, location);
+}
+
 SmartPtr<CDocument> OpenRemoteURLEvent(TAEServerEvent* event, CFURLRef url) {
     RemoteLocation location;
     if (OSStatus err = RemoteLocationFromURL(url, &location))
         RaiseOSErr(CODE_LOCATION, err);
+    location.password = PasswordForRemoteLocation(location);
+    return OpenRemoteLocation(event, location);
+}
+
+namespace {
+
+SmartPtr<CDocument> OpenRemoteLocation(TAEServerEvent* event, RemoteLocation location) {
     if (location.FileName().empty())
         Refuse(location, "folders on servers cannot be browsed in this version of Quillet.");
     if (SmartPtr<CDocument> open = FindOpenDocumentForLocation(location)) {
         ShowDocument(open.Get());
         return open;
     }
-    location.password = PasswordForRemoteLocation(location);
     SmartPtr<CFileTransferrer> transferrer = TransferrerFor(event, location);
     std::string copyPath;
     try {
@@ -246,3 +314,5 @@ SmartPtr<CDocument> OpenRemoteURLEvent(TAEServerEvent* event, CFURLRef url) {
     StPendingRemoteDocument pending(location, transferrer.Get(), copyPath);
     return OpenCopy(copyPath, event);
 }
+
+}  // namespace

@@ -21,6 +21,15 @@ class TAEServerEvent;
 // Opens the event's ftp or sftp URL (the event may be null); the document.
 SmartPtr<CDocument> OpenRemoteURLEvent(TAEServerEvent* event, CFURLRef url);
 
+// The events 'Arch'/'Ftch' (download the item and open it as a document) and
+// 'Arch'/'Stor' (upload the local file '----' to the item). The item is named
+// by the location record's keys as parameters: 'SFTP', 'FTPh', 'Port', 'ArGU',
+// 'ArGp' (the password; else the keychain's), 'FTPc' (the path); 'CnID' names
+// a connection to reuse while it lives and serves that account. Failures
+// raise (the event's reply tells them); the transfer runs on a worker with
+// progress and Stop. Any other event of the class: errAEEventNotHandled.
+void HandleRemoteFileEvent(TAEServerEvent& event);
+
 // The document factory of kRemoteTextDocumentClass, for the document
 // manager's registry; only OpenRemoteURLEvent has it make documents (null otherwise).
 SmartPtr<CDocument> MakeRemoteTextDocument();

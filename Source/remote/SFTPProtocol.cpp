@@ -206,6 +206,104 @@ int SFTPProtocol::Read(const std::string& handle, uint64_t offset, uint32_t leng
     return kSFTPStatusOK;
 }
 
+uint8_t SFTPProtocol::ReceiveOneOf(int32_t first, uint32_t count, SFTPReplyPacket& reply, uint32_t* index,
+                                   int* status) {
+    *status = kSFTPStatusOK;
+    *index = count;
+    if ((fLastTransportError = ReadSFTPPacket(reply, fTransport)) != 0) {
+        *status = kSFTPStatusConnectionLost;
+        return 0;
+    }
+    const uint8_t type = reply.ReadByte();
+    const uint32_t id = reply.ReadUInt32();
+    if (reply.IsBad() || id - uint32_t(first) >= count) {
+        *status = kSFTPStatusBadMessage;
+        return 0;
+    }
+    *index = id - uint32_t(first);
+    return type;
+}
+
+int SFTPProtocol::ReadChunks(const std::string& handle, uint64_t offset, uint32_t count,
+                             std::vector<std::string>& chunks, bool* atEnd) {
+    chunks.assign(count, std::string());
+    *atEnd = false;
+    if (handle.empty())
+        return kSFTPStatusNoHandle;
+    const int32_t first = fRequestID + 1;
+    for (uint32_t i = 0; i < count; ++i) {
+        SFTPRequestPacket packet = Begin(kRead);
+        packet.AppendString(handle);
+        packet.AppendUInt64(offset + uint64_t(i) * kSFTPMaximumReadLength);
+        packet.AppendUInt32(kSFTPMaximumReadLength);
+        if (int status = Send(packet))
+            return status;
+    }
+    std::vector<bool> answered(count, false);
+    int result = kSFTPStatusOK;
+    for (uint32_t n = 0; n < count; ++n) {
+        SFTPReplyPacket reply;
+        uint32_t index = 0;
+        int status = kSFTPStatusOK;
+        const uint8_t type = ReceiveOneOf(first, count, reply, &index, &status);
+        if (status == kSFTPStatusConnectionLost)
+            return status;
+        if (status != kSFTPStatusOK || answered[index]) {
+            return kSFTPStatusBadMessage;  // out of step: the connection cannot go on
+        }
+        answered[index] = true;
+        if (type == kStatusReply) {
+            const int code = int(reply.ReadStatusCode());
+            if (code == kSFTPStatusEOF)
+                *atEnd = true;
+            else if (result == kSFTPStatusOK)
+                result = code == kSFTPStatusOK ? kSFTPStatusBadMessage : code;
+        } else if (type == kDataReply) {
+            chunks[index] = reply.ReadString();
+            // More than was asked for is a lying server, not data.
+            if ((reply.IsBad() || chunks[index].size() > kSFTPMaximumReadLength) && result == kSFTPStatusOK)
+                result = kSFTPStatusBadMessage;
+        } else if (result == kSFTPStatusOK) {
+            result = kSFTPStatusBadMessage;
+        }
+    }
+    return result;
+}
+
+int SFTPProtocol::WriteChunks(const std::string& handle, uint64_t offset,
+                              const std::vector<std::pair<const char*, uint32_t>>& pieces) {
+    if (handle.empty())
+        return kSFTPStatusNoHandle;
+    const int32_t first = fRequestID + 1;
+    for (const auto& [data, length] : pieces) {
+        SFTPRequestPacket packet = Begin(kWrite);
+        packet.AppendString(handle);
+        packet.AppendUInt64(offset);
+        packet.AppendUInt32(length);
+        if (int status = Send(packet, int(length), data))
+            return status;
+        offset += length;
+    }
+    const uint32_t count = uint32_t(pieces.size());
+    std::vector<bool> answered(count, false);
+    int result = kSFTPStatusOK;
+    for (uint32_t n = 0; n < count; ++n) {
+        SFTPReplyPacket reply;
+        uint32_t index = 0;
+        int status = kSFTPStatusOK;
+        const uint8_t type = ReceiveOneOf(first, count, reply, &index, &status);
+        if (status == kSFTPStatusConnectionLost)
+            return status;
+        if (status != kSFTPStatusOK || answered[index] || type != kStatusReply)
+            return kSFTPStatusBadMessage;
+        answered[index] = true;
+        const int code = int(reply.ReadStatusCode());
+        if (code != kSFTPStatusOK && result == kSFTPStatusOK)
+            result = code;
+    }
+    return result;
+}
+
 int SFTPProtocol::Write(const std::string& handle, uint64_t offset, uint32_t length, const void* data) {
     if (handle.empty())
         return kSFTPStatusNoHandle;

@@ -73,6 +73,15 @@ public:
     // At most kSFTPMaximumReadLength bytes; *got is what came (0 with status 1 at the end).
     int Read(const std::string& handle, uint64_t offset, uint32_t length, void* buffer, uint32_t& got);
     int Write(const std::string& handle, uint64_t offset, uint32_t length, const void* data);
+    // Reads pipelined: `count` requests of kSFTPMaximumReadLength bytes each from
+    // the offset on, sent before any reply is read (in whatever order they
+    // come). chunks[i] is what came for request i (empty at the end of the
+    // file, *atEnd then true). Every reply is read even after a failure, so
+    // the connection stays in step; the first failure is the result.
+    int ReadChunks(const std::string& handle, uint64_t offset, uint32_t count, std::vector<std::string>& chunks,
+                   bool* atEnd);
+    // Writes the pieces pipelined, one after the other from the offset on.
+    int WriteChunks(const std::string& handle, uint64_t offset, const std::vector<std::pair<const char*, uint32_t>>& pieces);
     // The handle is emptied whatever the reply.
     int Close(std::string& handle);
     int Remove(const std::string& path);
@@ -105,6 +114,9 @@ private:
     // A request answered by NAME; the first name.
     int NameRequest(const SFTPRequestPacket& packet, std::string& name);
     int AttributesRequest(const SFTPRequestPacket& packet, SFTPAttributes& attributes);
+    // Reads one reply to one of the `count` requests sent from the id `first`
+    // on: its index (count when it answers none), its type (0 on failure).
+    uint8_t ReceiveOneOf(int32_t first, uint32_t count, SFTPReplyPacket& reply, uint32_t* index, int* status);
 
     SFTPTransport fTransport;
     int32_t fRequestID = 0;

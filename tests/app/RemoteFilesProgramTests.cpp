@@ -49,4 +49,33 @@ TEST(RemoteFilesProgram, AnSftpURLOpensTheServersFileAndSavingWritesItBack) {
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
+// A script's 'Arch'/'Stor' uploads a local file to the server item its
+// location record names, and 'Arch'/'Ftch' opens that item as a document.
+TEST(RemoteFilesProgram, StoreUploadsALocalFileAndFetchOpensIt) {
+    if (!SSHServer::IsAvailable())
+        GTEST_SKIP() << "OpenSSH's sshd is not installed (scripts/bootstrap installs openssh-server)";
+    SSHServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
+    StSSHConfig config(server.ClientConfig());
+    const std::filesystem::path folder = testsupport::MakeTemporaryFolder("served");
+    const std::filesystem::path local = testsupport::MakeTemporaryFolder("local") / "notes.txt";
+    testsupport::WriteFile(local, "stored\n");
+
+    QuilletProgram program;
+    ASSERT_TRUE(program.WaitUntilServing()) << program.Output();
+    const std::string item = "SFTP:true(), FTPh:" + apptest::Quoted("127.0.0.1") +
+                             ", Port:" + std::to_string(server.Port()) + ", ArGU:" + apptest::Quoted(server.User()) +
+                             ", FTPc:" + apptest::Quoted((folder / "notes.txt").string());
+    auto stored = program.Send('Arch', 'Stor', "'----':" + apptest::FileURLText(local.string()) + ", " + item);
+    ASSERT_EQ(stored->errorNumber, 0) << stored->errorString;
+    EXPECT_EQ(testsupport::ReadFile(folder / "notes.txt"), "stored\n");
+
+    auto fetched = program.Send('Arch', 'Ftch', item);
+    ASSERT_EQ(fetched->errorNumber, 0) << fetched->errorString;
+    EXPECT_EQ(program.Get(Property("pcnt", apptest::DocumentNamed("notes.txt"))), "stored\n");
+    program.Send('aevt', 'quit', "savo:enum('no  ')");
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
 }  // namespace

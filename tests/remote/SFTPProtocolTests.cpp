@@ -178,3 +178,33 @@ TEST(SFTPPackets, ARepliesLengthIsBoundedBeforeAnyRoomIsTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pipelined reads: the replies may come in any order; the end of the file,
+// a short chunk and a reply to a request never made are told apart.
+TEST(SFTPProtocol, PipelinedReadsTakeRepliesInAnyOrder) {
+    Connected c(3);  // the next request ids are 2, 3, 4
+    const std::string full(kSFTPMaximumReadLength, 'a');
+    c.server.Reply(103, 4, ScriptedServer::String(""));
+    c.server.Status(3, 1);  // end of file
+    c.server.Reply(103, 2, ScriptedServer::String(full));
+    std::vector<std::string> chunks;
+    bool atEnd = false;
+    ASSERT_EQ(c.protocol.ReadChunks("h", 0, 3, chunks, &atEnd), 0);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[0], full);
+    EXPECT_TRUE(chunks[1].empty());
+    EXPECT_TRUE(atEnd);
+
+    c.server.Reply(103, 9, ScriptedServer::String("x"));  // answers no request of this window (5, 6)
+    EXPECT_EQ(c.protocol.ReadChunks("h", 0, 2, chunks, &atEnd), 5);
+
+    Connected w(3);
+    w.server.Status(3, 0);
+    w.server.Status(2, 4);  // the first write failed
+    const std::string data = "abc";
+    EXPECT_EQ(w.protocol.WriteChunks("h", 0, {{data.data(), 3}, {data.data(), 3}}), 4);
+}
+
+}  // namespace
