@@ -1,7 +1,7 @@
 #include "pipeline/TextFactoryLineStages.h"
 
 #include "foundation/CFUtilities.h"
-#include "textview/TextLineTransforms.h"
+#include "transforms/EducateQuotes.h"
 #include "transforms/ZapGremlins.h"
 
 #include <string>
@@ -23,12 +23,11 @@ CFStringRef NewString(const std::u16string& text) {
 }
 
 // A quote routine over a copy of the characters.
-CFStringRef TransformQuotes(std::u16string (*routine)(const std::u16string&), const UniChar* characters,
-                            CFIndex length, bool* changed, OSStatus* err) {
-    const std::u16string text(reinterpret_cast<const char16_t*>(characters), size_t(length));
-    const std::u16string result = routine(text);
-    *changed = result != text;
-    CFStringRef made = NewString(result);
+CFStringRef TransformQuotes(bool (*routine)(UniChar*, long), const UniChar* characters, CFIndex length, bool* changed,
+                            OSStatus* err) {
+    std::u16string text(reinterpret_cast<const char16_t*>(characters), size_t(length));
+    *changed = routine(reinterpret_cast<UniChar*>(text.data()), long(text.size()));
+    CFStringRef made = NewString(text);
     if (!made)
         *err = kCannotMakeErr;
     return Autoreleased(made);
@@ -210,12 +209,12 @@ QL_DEFINE_STAGE_FACTORY(MPConvertToASCIITask)
 
 CFStringRef MPEducateQuotesTask::TransformText(const UniChar* characters, CFIndex length, bool* changed,
                                                OSStatus* err) {
-    return TransformQuotes(EducateQuotes, characters, length, changed, err);
+    return TransformQuotes(EducateQuotesInBuffer, characters, length, changed, err);
 }
 
 CFStringRef MPStupifyQuotesTask::TransformText(const UniChar* characters, CFIndex length, bool* changed,
                                                OSStatus* err) {
-    return TransformQuotes(StraightenQuotes, characters, length, changed, err);
+    return TransformQuotes(StraightenQuotesInBuffer, characters, length, changed, err);
 }
 
 CFStringRef MPConvertToASCIITask::TransformText(const UniChar* characters, CFIndex length, bool* changed,
