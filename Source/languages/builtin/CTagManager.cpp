@@ -2,14 +2,20 @@
 
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFPropertyList.h"
+#include "CoreServices/Files.h"
 #include "CoreServices/Folders.h"
+#include "CoreServices/MountTable.h"
 #include "Dispatch/Dispatch.h"
 #include "Posix/AtomicFileReplacement.h"
 #include "Posix/ChildProcess.h"
 #include "Runtime/PlatformRuntime.h"
+#include "documents/CDocument.h"
 #include "find/XTResultsList.h"
 #include "foundation/CFUtilities.h"
 #include "foundation/CPrefManager.h"
+#include "foundation/Exception.h"
+#include "foundation/FileUtilities.h"
+#include "foundation/UUIDBytes.h"
 #include "foundation/ObjectRef.h"
 #include "languages/builtin/DeveloperTools.h"
 #include "languages/builtin/TagEntryParser.h"
@@ -204,9 +210,28 @@ std::vector<std::string> CTagManager::KnownTagsFilesAbove(const std::string& fol
     return found;
 }
 
+bool CTagManager::IsTagScanExcludedFileSystem(const std::string& fileSystemType) {
+    return mounts::IsNetworkFileSystemType(fileSystemType) || mounts::VolumeKindOfType(fileSystemType) == "strongfuse";
+}
+
+bool CTagManager::IsTagScanDisabledForPath(const std::string& path) {
+    CPrefManager* prefs = CPrefManager::Shared();
+    if (!prefs || !prefs->GetBoolean(CFSTR("DisableCtagsScanOnRemoteVolumes")))
+        return false;
+    mounts::MountEntry mount;
+    std::error_code error;
+    fs::path item = fs::absolute(path, error);
+    // A document not yet written lies on its folder's volume.
+    while (!error && !item.empty() && !fs::exists(item, error) && item != item.root_path())
+        item = item.parent_path();
+    return mounts::MountOfPath(item.string(), &mount) && IsTagScanExcludedFileSystem(mount.fileSystemType);
+}
+
 std::vector<std::string> CTagManager::FindTagsFilesForPath(const std::string& path) {
-    std::lock_guard<std::recursive_mutex> hold(fLock);
     std::vector<std::string> found;
+    if (IsTagScanDisabledForPath(path))
+        return found;
+    std::lock_guard<std::recursive_mutex> hold(fLock);
     std::error_code error;
     fs::path folder = fs::absolute(path, error).lexically_normal();
     if (error || !fs::is_directory(folder, error))
@@ -552,4 +577,93 @@ CFSetRef CTagManager::CopyUnifiedTagsSet(CFURLRef document, bool caseSensitive, 
     }
     fUnifiedSets[key] = unified;
     return static_cast<CFSetRef>(CFRetain(unified.Get()));
+}
+
+// --- A document's symbol list --------------------------------------------------------------
+
+namespace {
+
+std::string URLPath(CFURLRef url) {
+    auto path = Adopt(url ? CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle) : nullptr);
+    return path ? CFStringGetUTF8(path.Get()) : std::string();
+}
+
+// A private temporary file ("<UUID>.<extension>", 0600), removed when it goes.
+class StTemporaryCopy {
+public:
+    explicit StTemporaryCopy(CFStringRef extension) {
+        auto uuid = Adopt(CreateUUIDString());
+        auto name = Adopt(uuid ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.%@"), uuid.Get(), extension)
+                               : nullptr);
+        FSRef file;
+        UInt8 path[4096];
+        if (name && CreateTemporaryFile(name.Get(), false, &file) == noErr &&
+            FSRefMakePath(&file, path, sizeof path) == noErr)
+            fPath = reinterpret_cast<const char*>(path);
+    }
+    ~StTemporaryCopy() {
+        if (!fPath.empty())
+            ::unlink(fPath.c_str());
+    }
+    StTemporaryCopy(const StTemporaryCopy&) = delete;
+    StTemporaryCopy& operator=(const StTemporaryCopy&) = delete;
+    const std::string& Path() const { return fPath; }
+
+private:
+    std::string fPath;
+};
+
+bool SaveCopy(CDocument* document, const std::string& path) {
+    auto url = Adopt(CreateFileURL(path, false));
+    if (!url)
+        return false;
+    try {
+        AEFileRecord file(const_cast<NSURL*>(static_cast<const NSURL*>(static_cast<const void*>(url.Get()))));
+        return document->SaveToFile(file, false);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<DocumentSymbol>> CTagManager::CopyDocumentSymbols(CDocument* document) const {
+    if (!document || fCtagsPath.empty())
+        return std::nullopt;
+    OSErr urlErr = noErr;
+    auto url = Adopt(document->CopyFileURL(&urlErr));
+    std::string source = URLPath(url.Get());
+    std::optional<StTemporaryCopy> copy;
+    if (source.empty() || document->IsDirty()) {
+        ObjectRef<CFStringRef> extension;
+        if (url)
+            extension = Adopt(CFURLCopyPathExtension(url.Get()));
+        if (!extension || CFStringGetLength(extension.Get()) == 0)
+            extension = Adopt(document->CopyPreferredFilenameExtension());
+        if (!extension || CFStringGetLength(extension.Get()) == 0)
+            return std::nullopt;
+        copy.emplace(extension.Get());
+        if (copy->Path().empty() || !SaveCopy(document, copy->Path()))
+            return std::nullopt;
+        source = copy->Path();
+    }
+    ChildProcess tool({fCtagsPath, "--excmd=number", "--tag-relative=no", "--fields=+a+m+n+S+k+z", "-f", "-", source});
+    tool.SetStandardError(ChildStream::kDiscard).SetTimeLimit(kToolTimeLimit).SetOutputLimit(kToolOutputLimit);
+    ChildProcessResult result = tool.Run();
+    if (result.ending != ChildEnding::kExited)
+        return std::nullopt;
+    std::vector<DocumentSymbol> symbols;
+    auto entries = Adopt(ParseToolOutput(result.standardOutput, nullptr, kAnyTagLanguage, false, nullptr));
+    for (CFIndex i = 0; entries && i < CFArrayGetCount(entries.Get()); ++i) {
+        CFDictionaryRef entry = EntryAt(entries.Get(), i);
+        if (!entry)
+            continue;
+        DocumentSymbol symbol;
+        symbol.displayName = EntryString(entry, CFSTR("MenuName"));
+        if (CFStringRef line = EntryString(entry, CFSTR("LineNumber")))
+            symbol.lineNumber = SInt32(std::strtol(CFStringGetUTF8(line).c_str(), nullptr, 10));
+        symbol.completionType = TagKindToRunKind(EntryString(entry, CFSTR("kind")));
+        symbols.push_back(std::move(symbol));
+    }
+    return symbols;
 }

@@ -31,11 +31,21 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+class CDocument;
 class XTResultsList;
+
+// One symbol of a document's symbol list: the navigation point made of one
+// tag entry (its menu name, line, and the run kind of its ctags kind).
+struct DocumentSymbol {
+    ObjectRef<CFStringRef> displayName;
+    SInt32 lineNumber = 0;
+    ObjectRef<CFStringRef> completionType;
+};
 
 class CTagManager : public CKEventObserver {
 public:
@@ -53,7 +63,8 @@ public:
 
     // The tags files of the folder holding the document at path (or of the
     // folder itself): the known ones in it or above it, else those a walk up
-    // finds, nearest first (and from then on known).
+    // finds, nearest first (and from then on known). None for an item on a
+    // volume IsTagScanDisabledForPath excludes.
     std::vector<std::string> FindTagsFilesForPath(const std::string& path);
     // The known tags files, by path.
     std::set<std::string> KnownTagsFiles() const;
@@ -91,6 +102,21 @@ public:
     // with the same tags files share it. A file read again drops the unions
     // of its folder and the folders below. Null when there are no tags files.
     CFSetRef CopyUnifiedTagsSet(CFURLRef document, bool caseSensitive, OSErr* err);
+
+    // The symbols ctags finds in the document, in no particular order: in
+    // its file, or, when it has unsaved changes or no file, in a copy of
+    // its text saved to a private temporary file (named by a new UUID, with
+    // the file's extension or the document's preferred one; removed after).
+    // Nothing (nullopt) without ctags, without an extension for the copy,
+    // when the copy cannot be saved, or when ctags fails.
+    std::optional<std::vector<DocumentSymbol>> CopyDocumentSymbols(CDocument* document) const;
+
+    // With "DisableCtagsScanOnRemoteVolumes" on, items on a volume that is
+    // not local or of the kind "strongfuse" get no tags files: whether the
+    // mount's file-system type is such a volume.
+    static bool IsTagScanExcludedFileSystem(const std::string& fileSystemType);
+    // Whether the item at path lies on such a volume and the preference is on.
+    static bool IsTagScanDisabledForPath(const std::string& path);
 
     // One menu title an entry (+1): "file:line - folder", or "file - folder"
     // without a line; a malformed entry gives none. paramErr for null.
