@@ -76,7 +76,8 @@ public:
 private:
     ZipReaderHelper() = default;
     CFArrayRef BuildEntries(OSStatus* status);
-    CFDictionaryRef CreateCurrentEntryRecord(OSStatus* status);
+    class EntryDates;
+    CFDictionaryRef CreateCurrentEntryRecord(EntryDates& dates, OSStatus* status);
 
     void* fArchive = nullptr;     // the unzip library's handle, or null
     CFArrayRef fEntries = nullptr;  // made by the first listing, then kept
