@@ -420,18 +420,20 @@ CFDictionaryRef ZipReaderHelper::CreateCurrentEntryRecord(EntryDates& dates, OSS
     CFDateRef date = dates.DateOf(info.tmu_date);
     auto archivePosition = Own(CreateSInt32(static_cast<SInt32>(position.pos_in_zip_directory)));
     auto archiveIndex = Own(CreateSInt32(static_cast<SInt32>(position.num_of_file)));
-    auto record = Own(CFDictionaryCreateMutable(kCFAllocatorDefault, 6, &kCFTypeDictionaryKeyCallBacks,
-                                                &kCFTypeDictionaryValueCallBacks));
-    if (!path || !entryName || !date || !archivePosition || !archiveIndex || !record) {
+    if (!path || !entryName || !date || !archivePosition || !archiveIndex) {
         SetStatus(status, coreFoundationUnknownErr);
         return nullptr;
     }
-    CFDictionarySetValue(record.get(), kZipEntryPathKey, path.get());
-    CFDictionarySetValue(record.get(), kZipEntryNameKey, entryName.get());
-    CFDictionarySetValue(record.get(), kZipEntryTypeKey, TypeOfExternalAttributes(info.external_fa));
-    CFDictionarySetValue(record.get(), kZipEntryModificationDateKey, date);
-    CFDictionarySetValue(record.get(), kZipEntryArchivePositionKey, archivePosition.get());
-    CFDictionarySetValue(record.get(), kZipEntryArchiveIndexKey, archiveIndex.get());
+    const void* keys[] = {kZipEntryPathKey,         kZipEntryNameKey,           kZipEntryTypeKey,
+                          kZipEntryModificationDateKey, kZipEntryArchivePositionKey, kZipEntryArchiveIndexKey};
+    const void* values[] = {path.get(), entryName.get(), TypeOfExternalAttributes(info.external_fa),
+                            date,       archivePosition.get(), archiveIndex.get()};
+    auto record = Own(CFDictionaryCreate(kCFAllocatorDefault, keys, values, std::size(keys),
+                                         &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    if (!record) {
+        SetStatus(status, coreFoundationUnknownErr);
+        return nullptr;
+    }
     return record.release();
 }
 
