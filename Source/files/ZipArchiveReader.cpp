@@ -114,6 +114,8 @@ bool IsRegularFile(const std::string& path) {
 
 struct TreeNode {
     OwnedCF<CFDictionaryRef> record;  // null for the root
+    CFStringRef name = nullptr;       // the record's name, held by it
+    bool isDirectory = false;         // the record's type is kZipTypeDirectory
     std::vector<TreeNode*> order;     // the children as first placed
     std::map<std::string, std::unique_ptr<TreeNode>, std::less<>> children;
 };
@@ -121,11 +123,6 @@ struct TreeNode {
 OwnedCF<CFMutableDictionaryRef> MakeMutableDictionary() {
     return Own(CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
                                          &kCFTypeDictionaryValueCallBacks));
-}
-
-bool IsDirectoryRecord(CFDictionaryRef record) {
-    CFTypeRef type = CFDictionaryGetValue(record, kZipEntryTypeKey);
-    return type && CFEqual(type, kZipTypeDirectory);
 }
 
 std::vector<std::string> SplitAtSlash(const std::string& text) {
@@ -175,36 +172,36 @@ TreeNode* ChildFolder(TreeNode* parent, std::string_view name, bool* failed) {
         CFDictionarySetValue(record.get(), kZipEntryNameKey, nameString.get());
         CFDictionarySetValue(record.get(), kZipEntryTypeKey, kZipTypeDirectory);
         child->record = std::move(record);
+        child->name = nameString.get();
+        child->isDirectory = true;
     }
     return child;
 }
 
-// Puts the record in its folder, shared: a folder record is copied only when
-// its items are added (CreateItemsArray), and nothing else changes a record.
-bool PlaceRecord(TreeNode* root, CFDictionaryRef record) {
-    CFTypeRef pathValue = CFDictionaryGetValue(record, kZipEntryPathKey);
-    CFTypeRef nameValue = CFDictionaryGetValue(record, kZipEntryNameKey);
-    if (!nameValue || CFGetTypeID(nameValue) != CFStringGetTypeID())
+// Puts the entry's record in its folder, shared: a folder record is copied
+// only when its items are added (CreateItemsArray), and nothing else changes
+// a record.
+bool PlaceEntry(TreeNode* root, const ZipReaderHelper::EntrySummary& entry) {
+    if (!entry.name)
         return false;
     bool failed = false;
     TreeNode* folder = root;
-    if (pathValue && CFGetTypeID(pathValue) == CFStringGetTypeID()) {
-        const std::string path = CFStringGetUTF8(static_cast<CFStringRef>(pathValue));
-        for (std::string_view rest = FolderPartOf(path, IsDirectoryRecord(record)); !rest.empty();) {
-            const size_t slash = rest.find('/');
-            const std::string_view component = rest.substr(0, slash);
-            if (!component.empty())
-                folder = ChildFolder(folder, component, &failed);
-            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        }
+    for (std::string_view rest = FolderPartOf(entry.path, entry.isDirectory); !rest.empty();) {
+        const size_t slash = rest.find('/');
+        const std::string_view component = rest.substr(0, slash);
+        if (!component.empty())
+            folder = ChildFolder(folder, component, &failed);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     }
     if (failed)
         return false;
     bool made = false;
-    TreeNode* node = ChildNamed(folder, CFStringGetUTF8(static_cast<CFStringRef>(nameValue)), &made);
+    TreeNode* node = ChildNamed(folder, CFStringGetUTF8(entry.name), &made);
     // A later entry of the same name replaces the earlier record; the
     // children of a folder stay with whatever folder record follows.
-    node->record = Own(static_cast<CFDictionaryRef>(CFRetain(record)));
+    node->record = Own(static_cast<CFDictionaryRef>(CFRetain(entry.record)));
+    node->name = entry.name;
+    node->isDirectory = entry.isDirectory;
     return true;
 }
 
@@ -226,7 +223,7 @@ CFArrayRef CreateItemsArray(const TreeNode& node) {
     std::vector<NamedItem> named;
     named.reserve(node.order.size());
     for (const TreeNode* child : node.order)
-        named.push_back({static_cast<CFStringRef>(CFDictionaryGetValue(child->record.get(), kZipEntryNameKey)), child});
+        named.push_back({child->name, child});
     // Sorted as a CFArray sorts (stable, by the same comparison), on the
     // names looked up once.
     auto order = Own(CFArrayCreateMutable(kCFAllocatorDefault, CFIndex(named.size()), nullptr));
@@ -247,7 +244,7 @@ CFArrayRef CreateItemsArray(const TreeNode& node) {
 }
 
 OwnedCF<CFDictionaryRef> CreateItemRecord(const TreeNode& child) {
-    if (!IsDirectoryRecord(child.record.get()))
+    if (!child.isDirectory)
         return Own(static_cast<CFDictionaryRef>(CFRetain(child.record.get())));
     auto folder = Own(CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, child.record.get()));
     auto childItems = Own(CreateItemsArray(child));
@@ -332,8 +329,8 @@ CFDictionaryRef CopyZipArchiveListing(const FSRef* archive, OSStatus* status) {
         return nullptr;
     }
     TreeNode root;
-    for (CFIndex i = 0; i < CFArrayGetCount(entries.get()); ++i)
-        if (!PlaceRecord(&root, static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(entries.get(), i)))) {
+    for (const ZipReaderHelper::EntrySummary& entry : handle->EntrySummaries())
+        if (!PlaceEntry(&root, entry)) {
             SetStatus(status, coreFoundationUnknownErr);
             return nullptr;
         }

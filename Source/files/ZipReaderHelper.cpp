@@ -379,11 +379,14 @@ CFArrayRef ZipReaderHelper::BuildEntries(OSStatus* status) {
         return nullptr;
     }
     EntryDates dates;
+    std::vector<EntrySummary> summaries;
     while (result == UNZ_OK) {
-        auto record = Own(CreateCurrentEntryRecord(dates, status));
+        EntrySummary summary{};
+        auto record = Own(CreateCurrentEntryRecord(dates, &summary, status));
         if (!record)
             return nullptr;
         CFArrayAppendValue(entries.get(), record.get());
+        summaries.push_back(std::move(summary));
         result = unzGoToNextFile(ArchiveOf(fArchive));
     }
     if (result != UNZ_END_OF_LIST_OF_FILE) {
@@ -392,10 +395,13 @@ CFArrayRef ZipReaderHelper::BuildEntries(OSStatus* status) {
     }
     CFArrayRef kept = CFArrayCreateCopy(kCFAllocatorDefault, entries.get());
     SetStatus(status, kept ? noErr : coreFoundationUnknownErr);
+    if (kept)
+        fSummaries = std::move(summaries);  // the records stay alive in `kept`
     return kept;
 }
 
-CFDictionaryRef ZipReaderHelper::CreateCurrentEntryRecord(EntryDates& dates, OSStatus* status) {
+CFDictionaryRef ZipReaderHelper::CreateCurrentEntryRecord(EntryDates& dates, EntrySummary* summary,
+                                                          OSStatus* status) {
     unz_file_info info{};
     char name[kNameBufferSize] = {};
     int result = unzGetCurrentFileInfo(ArchiveOf(fArchive), &info, name, kNameBufferSize - 1, nullptr, 0, nullptr, 0);
@@ -426,14 +432,19 @@ CFDictionaryRef ZipReaderHelper::CreateCurrentEntryRecord(EntryDates& dates, OSS
     }
     const void* keys[] = {kZipEntryPathKey,         kZipEntryNameKey,           kZipEntryTypeKey,
                           kZipEntryModificationDateKey, kZipEntryArchivePositionKey, kZipEntryArchiveIndexKey};
-    const void* values[] = {path.get(), entryName.get(), TypeOfExternalAttributes(info.external_fa),
-                            date,       archivePosition.get(), archiveIndex.get()};
+    const CFStringRef type = TypeOfExternalAttributes(info.external_fa);
+    const void* values[] = {path.get(), entryName.get(), type, date, archivePosition.get(), archiveIndex.get()};
     auto record = Own(CFDictionaryCreate(kCFAllocatorDefault, keys, values, std::size(keys),
                                          &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (!record) {
         SetStatus(status, coreFoundationUnknownErr);
         return nullptr;
     }
+    // Valid UTF-8 is its own UTF-8; a Latin-1 name is converted.
+    summary->path = encoding == kCFStringEncodingUTF8 ? std::string(bytes) : CFStringGetUTF8(path.get());
+    summary->record = record.get();
+    summary->name = entryName.get();
+    summary->isDirectory = type == kZipTypeDirectory;
     return record.release();
 }
 
