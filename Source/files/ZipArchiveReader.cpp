@@ -147,6 +147,14 @@ std::string_view FolderPartOf(std::string_view path, bool isDirectory) {
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
+// What CopyZipEntryName answers, on UTF-8.
+std::string_view LastComponentOf(std::string_view path) {
+    if (!path.empty() && path.back() == '/')
+        path.remove_suffix(1);
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 // The child of that name, made and placed last when new.
 TreeNode* ChildNamed(TreeNode* parent, std::string_view name, bool* made) {
     auto found = parent->children.find(name);
@@ -196,7 +204,8 @@ bool PlaceEntry(TreeNode* root, const ZipReaderHelper::EntrySummary& entry) {
     if (failed)
         return false;
     bool made = false;
-    TreeNode* node = ChildNamed(folder, CFStringGetUTF8(entry.name), &made);
+    // The name is the path's last component (CopyZipEntryName), so its UTF-8 is there.
+    TreeNode* node = ChildNamed(folder, LastComponentOf(entry.path), &made);
     // A later entry of the same name replaces the earlier record; the
     // children of a folder stay with whatever folder record follows.
     node->record = Own(static_cast<CFDictionaryRef>(CFRetain(entry.record)));
@@ -323,8 +332,9 @@ bool FSRefIsZipArchive(const FSRef* file, const HFSUniStr255* name) {
 CFDictionaryRef CopyZipArchiveListing(const FSRef* archive, OSStatus* status) {
     OSStatus opened = noErr;
     std::unique_ptr<ZipReaderHelper> handle(ZipReaderHelper::Create(archive, &opened));
-    auto entries = Own(opened == noErr ? handle->CopyEntries(&opened) : nullptr);
-    if (!entries) {
+    if (opened == noErr)
+        opened = handle->LoadEntries();
+    if (opened != noErr) {
         SetStatus(status, opened);
         return nullptr;
     }

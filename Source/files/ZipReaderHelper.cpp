@@ -333,14 +333,18 @@ ZipReaderHelper::~ZipReaderHelper() {
         unzClose(ArchiveOf(fArchive));
 }
 
-CFArrayRef ZipReaderHelper::CopyEntries(OSStatus* status) {
-    if (!fEntries) {
-        OSStatus built = noErr;
+OSStatus ZipReaderHelper::LoadEntries() {
+    OSStatus built = noErr;
+    if (!fEntries)
         fEntries = BuildEntries(&built);
-        if (!fEntries) {
-            SetStatus(status, built);
-            return nullptr;
-        }
+    return fEntries ? noErr : built;
+}
+
+CFArrayRef ZipReaderHelper::CopyEntries(OSStatus* status) {
+    const OSStatus loaded = LoadEntries();
+    if (loaded != noErr) {
+        SetStatus(status, loaded);
+        return nullptr;
     }
     CFArrayRef copy = CFArrayCreateCopy(kCFAllocatorDefault, fEntries);
     SetStatus(status, copy ? noErr : coreFoundationUnknownErr);

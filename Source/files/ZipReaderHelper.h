@@ -63,12 +63,14 @@ public:
     ZipReaderHelper& operator=(const ZipReaderHelper&) = delete;
 
     bool IsOpen() const { return fArchive != nullptr; }
+    // Reads the entry records (once per handle); noErr when they are there.
+    OSStatus LoadEntries();
     // The entry records in directory order (+1), or null. Made once per handle.
     CFArrayRef CopyEntries(OSStatus* status);
     // CopyEntries, then FindZipEntryForPath.
     CFDictionaryRef CopyEntryForPath(CFStringRef path, OSStatus* status);
     // What a listing's tree reads of each entry, in directory order; made
-    // with the records by the first CopyEntries and valid while the handle is.
+    // with the records by LoadEntries and valid while the handle is.
     struct EntrySummary {
         CFDictionaryRef record;  // held by the handle
         std::string path;        // the record's path as UTF-8
