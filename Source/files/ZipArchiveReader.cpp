@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 const CFStringRef kZipListingLocationKey = CFSTR("com.orvane.zipreader.Location");
@@ -112,19 +113,16 @@ bool IsRegularFile(const std::string& path) {
 // implicit folder made for them without losing them.
 
 struct TreeNode {
-    OwnedCF<CFMutableDictionaryRef> record;  // null for the root
-    std::vector<std::string> order;          // child names as first placed
-    std::map<std::string, std::unique_ptr<TreeNode>> children;
+    OwnedCF<CFDictionaryRef> record;  // null for the root
+    CFStringRef name = nullptr;       // the record's name, held by it
+    bool isDirectory = false;         // the record's type is kZipTypeDirectory
+    std::vector<TreeNode*> order;     // the children as first placed
+    std::map<std::string, std::unique_ptr<TreeNode>, std::less<>> children;
 };
 
 OwnedCF<CFMutableDictionaryRef> MakeMutableDictionary() {
     return Own(CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
                                          &kCFTypeDictionaryValueCallBacks));
-}
-
-bool IsDirectoryRecord(CFDictionaryRef record) {
-    CFTypeRef type = CFDictionaryGetValue(record, kZipEntryTypeKey);
-    return type && CFEqual(type, kZipTypeDirectory);
 }
 
 std::vector<std::string> SplitAtSlash(const std::string& text) {
@@ -139,81 +137,130 @@ std::vector<std::string> SplitAtSlash(const std::string& text) {
     }
 }
 
-std::vector<std::string> FolderComponentsOf(CFDictionaryRef record) {
-    CFTypeRef pathValue = CFDictionaryGetValue(record, kZipEntryPathKey);
-    if (!pathValue || CFGetTypeID(pathValue) != CFStringGetTypeID())
-        return {};
-    std::vector<std::string> parts = SplitAtSlash(CFStringGetUTF8(static_cast<CFStringRef>(pathValue)));
-    size_t dropped = 1;
-    if (IsDirectoryRecord(record) && parts.size() > 1 && parts.back().empty())
-        dropped = 2;
-    parts.resize(parts.size() > dropped ? parts.size() - dropped : 0);
-    return parts;
+// The part of an entry's path that names the folders holding it: all but the
+// last component, and for a folder entry ending in "/" all but the last two
+// (the name and the empty one after it).
+std::string_view FolderPartOf(std::string_view path, bool isDirectory) {
+    if (isDirectory && !path.empty() && path.back() == '/')
+        path.remove_suffix(1);
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
-TreeNode* ChildFolder(TreeNode* parent, const std::string& name, bool* failed) {
-    auto& child = parent->children[name];
-    if (!child) {
-        child = std::make_unique<TreeNode>();
-        child->record = MakeMutableDictionary();
-        auto nameString = Own(CFStringCreateWithUTF8(name));
-        if (!child->record || !nameString) {
+// What CopyZipEntryName answers, on UTF-8.
+std::string_view LastComponentOf(std::string_view path) {
+    if (!path.empty() && path.back() == '/')
+        path.remove_suffix(1);
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The child of that name, made and placed last when new.
+TreeNode* ChildNamed(TreeNode* parent, std::string_view name, bool* made) {
+    auto found = parent->children.find(name);
+    *made = found == parent->children.end();
+    if (!*made)
+        return found->second.get();
+    TreeNode* child =
+        parent->children.emplace(std::string(name), std::make_unique<TreeNode>()).first->second.get();
+    parent->order.push_back(child);
+    return child;
+}
+
+TreeNode* ChildFolder(TreeNode* parent, std::string_view name, bool* failed) {
+    bool made = false;
+    TreeNode* child = ChildNamed(parent, name, &made);
+    if (made) {
+        auto record = MakeMutableDictionary();
+        auto nameString = Own(CFStringCreateWithUTF8(std::string(name)));
+        if (!record || !nameString) {
             *failed = true;
-            return child.get();
+            return child;
         }
-        CFDictionarySetValue(child->record.get(), kZipEntryNameKey, nameString.get());
-        CFDictionarySetValue(child->record.get(), kZipEntryTypeKey, kZipTypeDirectory);
-        parent->order.push_back(name);
+        CFDictionarySetValue(record.get(), kZipEntryNameKey, nameString.get());
+        CFDictionarySetValue(record.get(), kZipEntryTypeKey, kZipTypeDirectory);
+        child->record = std::move(record);
+        child->name = nameString.get();
+        child->isDirectory = true;
     }
-    return child.get();
+    return child;
 }
 
-bool PlaceRecord(TreeNode* root, CFDictionaryRef record) {
+// Puts the entry's record in its folder, shared: a folder record is copied
+// only when its items are added (CreateItemsArray), and nothing else changes
+// a record.
+bool PlaceEntry(TreeNode* root, const ZipReaderHelper::EntrySummary& entry) {
+    if (!entry.name)
+        return false;
     bool failed = false;
     TreeNode* folder = root;
-    for (const std::string& component : FolderComponentsOf(record))
+    for (std::string_view rest = FolderPartOf(entry.path, entry.isDirectory); !rest.empty();) {
+        const size_t slash = rest.find('/');
+        const std::string_view component = rest.substr(0, slash);
         if (!component.empty())
             folder = ChildFolder(folder, component, &failed);
-    CFTypeRef nameValue = CFDictionaryGetValue(record, kZipEntryNameKey);
-    auto copy = Own(CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, record));
-    if (failed || !nameValue || CFGetTypeID(nameValue) != CFStringGetTypeID() || !copy)
-        return false;
-    std::string name = CFStringGetUTF8(static_cast<CFStringRef>(nameValue));
-    auto& node = folder->children[name];
-    if (!node) {
-        node = std::make_unique<TreeNode>();
-        folder->order.push_back(name);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     }
+    if (failed)
+        return false;
+    bool made = false;
+    // The name is the path's last component (CopyZipEntryName), so its UTF-8 is there.
+    TreeNode* node = ChildNamed(folder, LastComponentOf(entry.path), &made);
     // A later entry of the same name replaces the earlier record; the
     // children of a folder stay with whatever folder record follows.
-    node->record = std::move(copy);
+    node->record = Own(static_cast<CFDictionaryRef>(CFRetain(entry.record)));
+    node->name = entry.name;
+    node->isDirectory = entry.isDirectory;
     return true;
 }
 
-CFComparisonResult CompareRecordNames(const void* a, const void* b, void*) {
-    auto name = [](const void* record) {
-        return static_cast<CFStringRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(record), kZipEntryNameKey));
-    };
-    return CFStringCompare(name(a), name(b), kCFCompareCaseInsensitive);
+// A child's record as it goes in its folder's items: a folder's with its own items.
+OwnedCF<CFDictionaryRef> CreateItemRecord(const TreeNode& child);
+
+struct NamedItem {
+    CFStringRef name;
+    const TreeNode* node;
+};
+
+CFComparisonResult CompareItemNames(const void* a, const void* b, void*) {
+    return CFStringCompare(static_cast<const NamedItem*>(a)->name, static_cast<const NamedItem*>(b)->name,
+                           kCFCompareCaseInsensitive);
 }
 
-// The node's children as sorted records, folders with their items.
+// The node's children as records sorted by name, folders with their items.
 CFArrayRef CreateItemsArray(const TreeNode& node) {
-    auto items = Own(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
-    if (!items)
+    std::vector<NamedItem> named;
+    named.reserve(node.order.size());
+    for (const TreeNode* child : node.order)
+        named.push_back({child->name, child});
+    // Sorted as a CFArray sorts (stable, by the same comparison), on the
+    // names looked up once.
+    auto order = Own(CFArrayCreateMutable(kCFAllocatorDefault, CFIndex(named.size()), nullptr));
+    auto items = Own(CFArrayCreateMutable(kCFAllocatorDefault, CFIndex(named.size()), &kCFTypeArrayCallBacks));
+    if (!order || !items)
         return nullptr;
-    for (const std::string& name : node.order) {
-        const TreeNode& child = *node.children.at(name);
-        if (IsDirectoryRecord(child.record.get())) {
-            auto childItems = Own(CreateItemsArray(child));
-            if (!childItems)
-                return nullptr;
-            CFDictionarySetValue(child.record.get(), kZipItemsKey, childItems.get());
-        }
-        CFArrayAppendValue(items.get(), child.record.get());
+    for (const NamedItem& item : named)
+        CFArrayAppendValue(order.get(), &item);
+    CFArraySortValues(order.get(), CFRangeMake(0, CFArrayGetCount(order.get())), CompareItemNames, nullptr);
+    for (CFIndex i = 0; i < CFArrayGetCount(order.get()); ++i) {
+        auto item = static_cast<const NamedItem*>(CFArrayGetValueAtIndex(order.get(), i));
+        auto record = CreateItemRecord(*item->node);
+        if (!record)
+            return nullptr;
+        CFArrayAppendValue(items.get(), record.get());
     }
-    CFArraySortValues(items.get(), CFRangeMake(0, CFArrayGetCount(items.get())), CompareRecordNames, nullptr);
     return items.release();
+}
+
+OwnedCF<CFDictionaryRef> CreateItemRecord(const TreeNode& child) {
+    if (!child.isDirectory)
+        return Own(static_cast<CFDictionaryRef>(CFRetain(child.record.get())));
+    auto folder = Own(CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, child.record.get()));
+    auto childItems = Own(CreateItemsArray(child));
+    if (!folder || !childItems)
+        return nullptr;
+    CFDictionarySetValue(folder.get(), kZipItemsKey, childItems.get());
+    return Own(static_cast<CFDictionaryRef>(folder.release()));
 }
 
 OSStatus ContentModificationDate(const FSRef* file, CFAbsoluteTime* outDate) {
@@ -285,14 +332,15 @@ bool FSRefIsZipArchive(const FSRef* file, const HFSUniStr255* name) {
 CFDictionaryRef CopyZipArchiveListing(const FSRef* archive, OSStatus* status) {
     OSStatus opened = noErr;
     std::unique_ptr<ZipReaderHelper> handle(ZipReaderHelper::Create(archive, &opened));
-    auto entries = Own(opened == noErr ? handle->CopyEntries(&opened) : nullptr);
-    if (!entries) {
+    if (opened == noErr)
+        opened = handle->LoadEntries();
+    if (opened != noErr) {
         SetStatus(status, opened);
         return nullptr;
     }
     TreeNode root;
-    for (CFIndex i = 0; i < CFArrayGetCount(entries.get()); ++i)
-        if (!PlaceRecord(&root, static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(entries.get(), i)))) {
+    for (const ZipReaderHelper::EntrySummary& entry : handle->EntrySummaries())
+        if (!PlaceEntry(&root, entry)) {
             SetStatus(status, coreFoundationUnknownErr);
             return nullptr;
         }

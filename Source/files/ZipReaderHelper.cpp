@@ -3,6 +3,7 @@
 #include "CoreFoundation/CFDate.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreServices/FileErrors.h"
+#include "Posix/StFileDescriptor.h"
 #include "files/OwnedCF.h"
 
 #include <unzip.h>
@@ -11,16 +12,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <algorithm>
+#include <array>
+#include <map>
+#include <string_view>
 #include <memory>
 #include <utility>
+#include <vector>
 
 const CFStringRef kZipEntryPathKey = CFSTR("com.orvane.zipreader.Path");
 const CFStringRef kZipEntryNameKey = CFSTR("com.orvane.zipreader.Name");
@@ -76,6 +79,19 @@ CFAbsoluteTime DateOfEntry(const tm_unz& stored) {
     if (!valid)
         return CFAbsoluteTimeGetCurrent();
     return static_cast<CFAbsoluteTime>(seconds) - kCFAbsoluteTimeIntervalSince1970;
+}
+
+CFStringRef CreateStringOfBytes(std::string_view bytes, CFStringEncoding encoding) {
+    return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
+                                   static_cast<CFIndex>(bytes.size()), encoding, false);
+}
+
+// What CopyZipEntryName answers, on the stored bytes.
+std::string_view LastComponentOf(std::string_view path) {
+    if (!path.empty() && path.back() == '/')
+        path.remove_suffix(1);
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 CFNumberRef CreateSInt32(SInt32 value) { return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &value); }
@@ -186,25 +202,110 @@ void ZipReaderHelper::SetEntrySizeLimit(uint64_t bytes) { gEntrySizeLimit.store(
 
 namespace {
 
-// Opens the archive for minizip as a regular file only (a FIFO or device
-// would hold the reader up), with a large stdio buffer: the central
-// directory is read in many small pieces.
-voidpf OpenRegularFileBuffered(voidpf, const void* filename, int) {
-    const int fd = open(static_cast<const char*>(filename), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (fd >= 0)
-            close(fd);
-        return nullptr;
+// The archive as minizip reads it: a regular file only (a FIFO or device
+// would hold the reader up), read through a buffer of our own. The central
+// directory is read a byte or two at a time, so each read must cost no more
+// than a copy out of the buffer.
+class ArchiveFile {
+public:
+    static constexpr size_t kBufferSize = 1 << 18;
+
+    static std::unique_ptr<ArchiveFile> Open(const char* path) {
+        StFileDescriptor file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        struct stat info {};
+        if (!file.IsOpen() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+            return nullptr;
+        fcntl(file.Get(), F_SETFL, fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
+        return std::unique_ptr<ArchiveFile>(new ArchiveFile(std::move(file), static_cast<uint64_t>(info.st_size)));
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* file = fdopen(fd, "rb");
-    if (!file) {
-        close(fd);
-        return nullptr;
+
+    // Like fread: the bytes read, short at the end of the file or on an error.
+    size_t Read(void* into, size_t size) {
+        auto* out = static_cast<char*>(into);
+        size_t done = 0;
+        while (done < size) {
+            if (fPosition >= fBufferStart && fPosition < fBufferStart + fBufferLength) {
+                const size_t at = static_cast<size_t>(fPosition - fBufferStart);
+                const size_t count = std::min(size - done, fBufferLength - at);
+                std::memcpy(out + done, fBuffer.data() + at, count);
+                done += count;
+                fPosition += count;
+            } else if (!Fill()) {
+                break;
+            }
+        }
+        return done;
     }
-    setvbuf(file, nullptr, _IOFBF, 1 << 18);
-    return file;
+    uint64_t Tell() const { return fPosition; }
+    bool Seek(uint64_t offset, int origin) {
+        switch (origin) {
+        case ZLIB_FILEFUNC_SEEK_SET:
+            fPosition = offset;
+            return true;
+        case ZLIB_FILEFUNC_SEEK_CUR:
+            fPosition += offset;
+            return true;
+        case ZLIB_FILEFUNC_SEEK_END:
+            fPosition = fSize + offset;
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool Failed() const { return fFailed; }
+
+private:
+    ArchiveFile(StFileDescriptor file, uint64_t size) : fFile(std::move(file)), fSize(size), fBuffer(kBufferSize) {}
+
+    // Reads the buffer's worth at the position; false at the end or on an error.
+    bool Fill() {
+        ssize_t got = -1;
+        do
+            got = pread(fFile.Get(), fBuffer.data(), fBuffer.size(), static_cast<off_t>(fPosition));
+        while (got < 0 && errno == EINTR);
+        if (got < 0)
+            fFailed = true;
+        fBufferStart = fPosition;
+        fBufferLength = got > 0 ? static_cast<size_t>(got) : 0;
+        return got > 0;
+    }
+
+    StFileDescriptor fFile;
+    uint64_t fSize;
+    std::vector<char> fBuffer;
+    uint64_t fBufferStart = 0;
+    size_t fBufferLength = 0;
+    uint64_t fPosition = 0;
+    bool fFailed = false;
+};
+
+ArchiveFile* FileOf(voidpf stream) { return static_cast<ArchiveFile*>(stream); }
+
+voidpf OpenArchiveFile(voidpf, const void* filename, int) {
+    return ArchiveFile::Open(static_cast<const char*>(filename)).release();  // CloseArchiveFile deletes it
+}
+uLong ReadArchiveFile(voidpf, voidpf stream, void* into, uLong size) { return FileOf(stream)->Read(into, size); }
+uLong WriteArchiveFile(voidpf, voidpf, const void*, uLong) { return 0; }
+ZPOS64_T TellArchiveFile(voidpf, voidpf stream) { return FileOf(stream)->Tell(); }
+long SeekArchiveFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    return FileOf(stream)->Seek(offset, origin) ? 0 : -1;
+}
+int CloseArchiveFile(voidpf, voidpf stream) {
+    std::unique_ptr<ArchiveFile> closing(FileOf(stream));
+    return 0;
+}
+int ArchiveFileError(voidpf, voidpf stream) { return FileOf(stream)->Failed() ? 1 : 0; }
+
+zlib_filefunc64_def ArchiveFileFunctions() {
+    zlib_filefunc64_def io{};
+    io.zopen64_file = OpenArchiveFile;
+    io.zread_file = ReadArchiveFile;
+    io.zwrite_file = WriteArchiveFile;
+    io.ztell64_file = TellArchiveFile;
+    io.zseek64_file = SeekArchiveFile;
+    io.zclose_file = CloseArchiveFile;
+    io.zerror_file = ArchiveFileError;
+    return io;
 }
 
 }  // namespace
@@ -218,9 +319,7 @@ ZipReaderHelper* ZipReaderHelper::Create(const FSRef* archive, OSStatus* status)
         SetStatus(status, made);
         return handle;
     }
-    zlib_filefunc64_def io{};
-    fill_fopen64_filefunc(&io);
-    io.zopen64_file = OpenRegularFileBuffered;
+    zlib_filefunc64_def io = ArchiveFileFunctions();
     handle->fArchive = unzOpen2_64(path, &io);
     if (!handle->fArchive)
         SetStatus(status, kZipBadArchiveErr);
@@ -234,19 +333,42 @@ ZipReaderHelper::~ZipReaderHelper() {
         unzClose(ArchiveOf(fArchive));
 }
 
-CFArrayRef ZipReaderHelper::CopyEntries(OSStatus* status) {
-    if (!fEntries) {
-        OSStatus built = noErr;
+OSStatus ZipReaderHelper::LoadEntries() {
+    OSStatus built = noErr;
+    if (!fEntries)
         fEntries = BuildEntries(&built);
-        if (!fEntries) {
-            SetStatus(status, built);
-            return nullptr;
-        }
+    return fEntries ? noErr : built;
+}
+
+CFArrayRef ZipReaderHelper::CopyEntries(OSStatus* status) {
+    const OSStatus loaded = LoadEntries();
+    if (loaded != noErr) {
+        SetStatus(status, loaded);
+        return nullptr;
     }
     CFArrayRef copy = CFArrayCreateCopy(kCFAllocatorDefault, fEntries);
     SetStatus(status, copy ? noErr : coreFoundationUnknownErr);
     return copy;
 }
+
+// One date object per distinct stored time in a listing: converting a local
+// time reads the system time zone each time, and archives made in one go
+// share a few stored times among many entries.
+class ZipReaderHelper::EntryDates {
+public:
+    // Borrowed (the cache keeps it), or null when it cannot be made.
+    CFDateRef DateOf(const tm_unz& stored) {
+        const Key key{stored.tm_sec, stored.tm_min, stored.tm_hour, stored.tm_mday, stored.tm_mon, stored.tm_year};
+        auto& date = fDates[key];
+        if (!date)
+            date = Own(CFDateCreate(kCFAllocatorDefault, DateOfEntry(stored)));
+        return date.get();
+    }
+
+private:
+    using Key = std::array<uInt, 6>;
+    std::map<Key, OwnedCF<CFDateRef>> fDates;
+};
 
 CFArrayRef ZipReaderHelper::BuildEntries(OSStatus* status) {
     // On a closed handle the library answers its parameter error.
@@ -260,11 +382,15 @@ CFArrayRef ZipReaderHelper::BuildEntries(OSStatus* status) {
         SetStatus(status, coreFoundationUnknownErr);
         return nullptr;
     }
+    EntryDates dates;
+    std::vector<EntrySummary> summaries;
     while (result == UNZ_OK) {
-        auto record = Own(CreateCurrentEntryRecord(status));
+        EntrySummary summary{};
+        auto record = Own(CreateCurrentEntryRecord(dates, &summary, status));
         if (!record)
             return nullptr;
         CFArrayAppendValue(entries.get(), record.get());
+        summaries.push_back(std::move(summary));
         result = unzGoToNextFile(ArchiveOf(fArchive));
     }
     if (result != UNZ_END_OF_LIST_OF_FILE) {
@@ -273,10 +399,13 @@ CFArrayRef ZipReaderHelper::BuildEntries(OSStatus* status) {
     }
     CFArrayRef kept = CFArrayCreateCopy(kCFAllocatorDefault, entries.get());
     SetStatus(status, kept ? noErr : coreFoundationUnknownErr);
+    if (kept)
+        fSummaries = std::move(summaries);  // the records stay alive in `kept`
     return kept;
 }
 
-CFDictionaryRef ZipReaderHelper::CreateCurrentEntryRecord(OSStatus* status) {
+CFDictionaryRef ZipReaderHelper::CreateCurrentEntryRecord(EntryDates& dates, EntrySummary* summary,
+                                                          OSStatus* status) {
     unz_file_info info{};
     char name[kNameBufferSize] = {};
     int result = unzGetCurrentFileInfo(ArchiveOf(fArchive), &info, name, kNameBufferSize - 1, nullptr, 0, nullptr, 0);
@@ -288,27 +417,38 @@ CFDictionaryRef ZipReaderHelper::CreateCurrentEntryRecord(OSStatus* status) {
         return nullptr;
     }
     // A name that is not UTF-8 (an archiver of another system) reads as Latin-1.
-    auto path = Own(CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(name),
-                                            static_cast<CFIndex>(std::strlen(name)), kCFStringEncodingUTF8, false));
-    if (!path)
-        path = Own(CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(name),
-                                           static_cast<CFIndex>(std::strlen(name)), kCFStringEncodingISOLatin1, false));
-    auto entryName = Own(path ? CopyZipEntryName(path.get()) : nullptr);
-    auto date = Own(CFDateCreate(kCFAllocatorDefault, DateOfEntry(info.tmu_date)));
+    const std::string_view bytes(name, std::strlen(name));
+    CFStringEncoding encoding = kCFStringEncodingUTF8;
+    auto path = Own(CreateStringOfBytes(bytes, encoding));
+    if (!path) {
+        encoding = kCFStringEncodingISOLatin1;
+        path = Own(CreateStringOfBytes(bytes, encoding));
+    }
+    // The last component is cut from the bytes: "/" is one byte in either
+    // encoding, so it decodes as the same part of the path would.
+    auto entryName = Own(path ? CreateStringOfBytes(LastComponentOf(bytes), encoding) : nullptr);
+    CFDateRef date = dates.DateOf(info.tmu_date);
     auto archivePosition = Own(CreateSInt32(static_cast<SInt32>(position.pos_in_zip_directory)));
     auto archiveIndex = Own(CreateSInt32(static_cast<SInt32>(position.num_of_file)));
-    auto record = Own(CFDictionaryCreateMutable(kCFAllocatorDefault, 6, &kCFTypeDictionaryKeyCallBacks,
-                                                &kCFTypeDictionaryValueCallBacks));
-    if (!path || !entryName || !date || !archivePosition || !archiveIndex || !record) {
+    if (!path || !entryName || !date || !archivePosition || !archiveIndex) {
         SetStatus(status, coreFoundationUnknownErr);
         return nullptr;
     }
-    CFDictionarySetValue(record.get(), kZipEntryPathKey, path.get());
-    CFDictionarySetValue(record.get(), kZipEntryNameKey, entryName.get());
-    CFDictionarySetValue(record.get(), kZipEntryTypeKey, TypeOfExternalAttributes(info.external_fa));
-    CFDictionarySetValue(record.get(), kZipEntryModificationDateKey, date.get());
-    CFDictionarySetValue(record.get(), kZipEntryArchivePositionKey, archivePosition.get());
-    CFDictionarySetValue(record.get(), kZipEntryArchiveIndexKey, archiveIndex.get());
+    const void* keys[] = {kZipEntryPathKey,         kZipEntryNameKey,           kZipEntryTypeKey,
+                          kZipEntryModificationDateKey, kZipEntryArchivePositionKey, kZipEntryArchiveIndexKey};
+    const CFStringRef type = TypeOfExternalAttributes(info.external_fa);
+    const void* values[] = {path.get(), entryName.get(), type, date, archivePosition.get(), archiveIndex.get()};
+    auto record = Own(CFDictionaryCreate(kCFAllocatorDefault, keys, values, std::size(keys),
+                                         &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    if (!record) {
+        SetStatus(status, coreFoundationUnknownErr);
+        return nullptr;
+    }
+    // Valid UTF-8 is its own UTF-8; a Latin-1 name is converted.
+    summary->path = encoding == kCFStringEncodingUTF8 ? std::string(bytes) : CFStringGetUTF8(path.get());
+    summary->record = record.get();
+    summary->name = entryName.get();
+    summary->isDirectory = type == kZipTypeDirectory;
     return record.release();
 }
 

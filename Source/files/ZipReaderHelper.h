@@ -28,6 +28,8 @@
 #include "CoreServices/Files.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Statuses of the zip handle.
 enum : OSStatus {
@@ -61,10 +63,21 @@ public:
     ZipReaderHelper& operator=(const ZipReaderHelper&) = delete;
 
     bool IsOpen() const { return fArchive != nullptr; }
+    // Reads the entry records (once per handle); noErr when they are there.
+    OSStatus LoadEntries();
     // The entry records in directory order (+1), or null. Made once per handle.
     CFArrayRef CopyEntries(OSStatus* status);
     // CopyEntries, then FindZipEntryForPath.
     CFDictionaryRef CopyEntryForPath(CFStringRef path, OSStatus* status);
+    // What a listing's tree reads of each entry, in directory order; made
+    // with the records by LoadEntries and valid while the handle is.
+    struct EntrySummary {
+        CFDictionaryRef record;  // held by the handle
+        std::string path;        // the record's path as UTF-8
+        CFStringRef name;        // the record's name
+        bool isDirectory;        // the record's type is kZipTypeDirectory
+    };
+    const std::vector<EntrySummary>& EntrySummaries() const { return fSummaries; }
     // The entry's uncompressed bytes (+1), or null.
     CFDataRef CopyEntryData(CFDictionaryRef record, OSStatus* status);
 
@@ -76,10 +89,12 @@ public:
 private:
     ZipReaderHelper() = default;
     CFArrayRef BuildEntries(OSStatus* status);
-    CFDictionaryRef CreateCurrentEntryRecord(OSStatus* status);
+    class EntryDates;
+    CFDictionaryRef CreateCurrentEntryRecord(EntryDates& dates, EntrySummary* summary, OSStatus* status);
 
     void* fArchive = nullptr;     // the unzip library's handle, or null
     CFArrayRef fEntries = nullptr;  // made by the first listing, then kept
+    std::vector<EntrySummary> fSummaries;
 };
 
 // A zip bomb's mark: an entry over 64 MB that inflates more than 100 times.
