@@ -55,9 +55,13 @@ function(ql_install_helper target)
 endfunction()
 
 # Everything built into the build tree's plugins/ folder (language modules
-# and whatever bundles join them), and the shared platform library.
+# and whatever bundles join them), and the shared platform libraries (the
+# web view's engine in one of its own).
 function(ql_install_shared_parts)
   install(TARGETS qlplatform LIBRARY DESTINATION ${QL_INSTALL_LIB_DIR})
+  if(TARGET qlwebkit)
+    install(TARGETS qlwebkit LIBRARY DESTINATION ${QL_INSTALL_LIB_DIR})
+  endif()
   install(DIRECTORY "${CMAKE_BINARY_DIR}/plugins/" DESTINATION ${QL_INSTALL_PLUGINS_DIR}
     USE_SOURCE_PERMISSIONS OPTIONAL)
   install(DIRECTORY "${CMAKE_SOURCE_DIR}/Resources/" DESTINATION ${QL_INSTALL_RESOURCES_DIR})

@@ -5,6 +5,7 @@
 #include "foundation/CPrefManager.h"
 #include "scripting/AEUtilities.h"
 #include "scripting/CAEDesc.h"
+#include "scripting/CAERecord.h"
 #include "windows/CWindow.h"
 #include "windows/MAEWindowManager.h"
 
@@ -107,13 +108,23 @@ OSStatus SendOpenRequest(const std::vector<std::string>& paths, bool translateLi
     }
     if (status != noErr)
         return status;
-    const Boolean translate = translateLineBreaks;
+    // The open handler keeps line breaks as the documents' own settings say;
+    // the choice is not a parameter it reads.
+    (void)translateLineBreaks;
     static const char* const kPlaces[4] = {nullptr, "FrtW", "NewW", "SepW"};
+    // Always to interact: each file that fails is told where it fails, and the others open.
+    const AESendMode mode = kAEDontRecord | kAEAlwaysInteract;
+    CAETempDesc reply;
+    OSStatus err = noErr;
     if (openInMode > 0 && openInMode < 4) {
-        const std::string format = std::string("'----':@, LFtx:bool(@), OpnI:enum('") + kPlaces[openInMode] + "')";
-        return AESendToSelf('aevt', 'odoc', kAEWaitReply, nullptr, format.c_str(), files.Ptr(), translate);
+        const std::string format = std::string("'----':@, OpnI:enum('") + kPlaces[openInMode] + "')";
+        err = AESendToSelf('aevt', 'odoc', mode, reply.Ptr(), format.c_str(), files.Ptr());
+    } else {
+        err = AESendToSelf('aevt', 'odoc', mode, reply.Ptr(), "'----':@", files.Ptr());
     }
-    return AESendToSelf('aevt', 'odoc', kAEWaitReply, nullptr, "'----':@, LFtx:bool(@)", files.Ptr(), translate);
+    if (err == noErr && reply.GetType() != typeNull)
+        err = OSStatus(CAERecord::Over(*reply.Ptr()).GetSInt32(keyErrorNumber, 0, kAEFlagQuiet | kAEFlagCoercionQuiet));
+    return err;
 }
 
 OSStatus RunOpenDialog(const std::string& startFolder) {

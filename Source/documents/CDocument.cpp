@@ -10,6 +10,7 @@
 #include "documents/DocumentConfirmations.h"
 #include "documents/MAEDocManager.h"
 #include "documents/PrivilegedSave.h"
+#include "files/XQAuthHelper.h"
 #include "documents/FileReferenceRecords.h"
 #include "foundation/BroadcastMessages.h"
 #include "foundation/CFStringUtilities.h"
@@ -273,12 +274,15 @@ bool CDocument::ShouldMakeBackup() { return true; }
 OSStatus CDocument::WriteAndNote(AEFileRecord& target, bool rebind) {
     bool wasUntitled = !fHasFile;
     OSStatus status = WriteToFile(target);
-    // A file the user may not write is written by the privileged helper, once authorised.
-    if (IsSaveAccessFailure(status) && !IsPrivilegedHelperFailure(status))
-        status = WriteThroughPrivilegedHelper(PathOf(target), [this](AEFileRecord& temporary) {
+    // A file the user may not write is written by the privileged helper, once
+    // authorised. Where no helper answers, the user's own failure stands.
+    if (IsSaveAccessFailure(status) && !IsPrivilegedHelperFailure(status)) {
+        const OSStatus helped = WriteThroughPrivilegedHelper(PathOf(target), [this](AEFileRecord& temporary) {
             OSStatus written = WriteDataFork(temporary);
             return written ? written : AfterWrite(temporary);
         });
+        status = helped == kAuthHelperNoReplyErr ? status : helped;
+    }
     if (status != noErr)
         return status;
     target.SetURL(target.GetURL());  // the file was replaced: a new identity

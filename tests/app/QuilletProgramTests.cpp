@@ -681,12 +681,12 @@ TEST(QuilletProgram, ChangeTextEncodingChoosesFromAPopupOnAVirtualDisplay) {
         GTEST_SKIP() << "no virtual display or key tool";
     Folder folder;
     const std::string file = folder.Write("e.txt", "plain\n");
-    // File at x 75 of the menu bar; Change Text Encoding… is its 17th item.
+    // File at x 75 of the menu bar; Change Text Encoding… is its 18th item.
     const std::string script = folder.Write("drive.sh", apptest::VirtualDisplayScriptOpening("e.txt") + R"(
 xdotool windowfocus --sync "$window"
 xdotool mousemove --window "$window" 75 10 click 1
 sleep 1
-xdotool mousemove --window "$window" 100 365 click 1
+xdotool mousemove --window "$window" 100 387 click 1
 sheet=$(xdotool search --sync --onlyvisible --name '^Change Text Encoding$' | head -1)
 sleep 1
 xdotool mousemove --window "$sheet" 210 57 click 1

@@ -42,7 +42,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kScreenWidth = 1400, kScreenHeight = 1600;
+constexpr int kScreenWidth = 1400, kScreenHeight = 2000;
 constexpr int kMenuBarHeight = 22;  // the window's top rows
 
 // A menu of the bar as it shows: its title and its shown items' texts ("-"

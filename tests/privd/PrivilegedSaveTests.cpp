@@ -13,6 +13,7 @@
 
 #include "DocumentFile.h"
 #include "documents/CZendrelTextDocument.h"
+#include "documents/PrivilegedSave.h"
 #include "files/XQAuthHelper.h"
 #include "foundation/Exception.h"
 #include "foundation/ObjectRef.h"
@@ -123,12 +124,14 @@ TEST_F(PrivilegedSaveTest, TheHelpersRefusalReachesTheUserAndKeepsTheFile) {
     EXPECT_TRUE(document->IsDirty());
 }
 
+// Without a helper the user's own failure stands: the file may not be written.
 TEST_F(PrivilegedSaveTest, NoHelperIsAClearErrorAndKeepsTheFile) {
     privdtest::SetHelperSocketSetting((daemon.folder / "absent.sock").string());
     SmartPtr<CZendrelTextDocument> document = ChangedDocument();
     privdtest::StWithoutPermissionOverride unprivileged;
     ASSERT_FALSE(CanWrite(path));
-    EXPECT_EQ(document->SaveToFileRecord(nullptr), kAuthHelperNoReplyErr);
+    const OSStatus status = document->SaveToFileRecord(nullptr);
+    EXPECT_TRUE(IsSaveAccessFailure(status) && !IsPrivilegedHelperFailure(status)) << status;
     EXPECT_EQ(testsupport::ReadFile(path), "old line\n");
     EXPECT_TRUE(document->IsDirty());
 }
