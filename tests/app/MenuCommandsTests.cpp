@@ -100,7 +100,7 @@ protected:
 }  // namespace
 
 TEST_F(MenuCommands, TheBarHasTheResourcesMenusInOrderAndStartsOff) {
-    EXPECT_EQ((std::vector<SInt16>{1128, 1129, 1130, 1131, 1137, 1138, 1150, 1135, 1136, kHMHelpMenuID}), CMenuManager::Get()->GetMenuBarMenus());
+    EXPECT_EQ((std::vector<SInt16>{1128, 1129, 1130, 1131, 1137, 1138, 1135, 1136, 1150, kHMHelpMenuID}), CMenuManager::Get()->GetMenuBarMenus());
     EXPECT_EQ("New", CommandItemText(kCommandNewDocument));
     EXPECT_EQ("Save", CommandItemText(kCommandSave));
     EXPECT_EQ(Keystroke(cmdKey, 'S'), ItemKeystroke(kCommandSave));
