@@ -4,9 +4,7 @@
 // a folder), a module chosen by a click on its row, a tab width typed into
 // Editor Defaults, and the window closed with Escape.
 
-#include "ApplicationTestServer.h"
-#include "PrivateDisplay.h"
-#include "QuilletProgram.h"
+#include "ProgramOnADisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +16,7 @@ using apptest::Folder;
 using apptest::QuilletProgram;
 using displaytest::Added;
 using displaytest::Image;
-using displaytest::PrivateDisplay;
+using displaytest::ProgramOnADisplay;
 using displaytest::TopLevel;
 using displaytest::WaitUntil;
 
@@ -29,33 +27,15 @@ using namespace std::chrono_literals;
 constexpr const char* kModules[] = {"appearance", "editor-defaults", "printing",      "languages",   "menus",
                                     "text-colors", "text-encodings", "preview-helpers", "application"};
 
-class PreferencesOnADisplay : public ::testing::Test {
+class PreferencesOnADisplay : public ::testing::Test, protected ProgramOnADisplay {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool") ||
-            !std::filesystem::exists("/usr/bin/openbox"))
-            GTEST_SKIP() << "no virtual display, key tool or window manager";
-        fDisplay = std::make_unique<PrivateDisplay>(1280, 900, "openbox");
-        ASSERT_FALSE(fDisplay->Name().empty()) << "the X server did not start";
-        fSavedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-        setenv("DISPLAY", fDisplay->Name().c_str(), 1);
-        const std::string file = fFolder.Write("notes.txt", "Some text\n");
-        fProgram = std::make_unique<QuilletProgram>(std::vector<std::string>{file}, std::vector<std::string>{}, "xcb");
-        ASSERT_TRUE(fProgram->WaitUntilServing()) << fProgram->Output();
-        ASSERT_TRUE(WaitUntil([&] { return !Windows().empty(); }, 20s)) << "no document window";
+        if (const std::string missing = MissingTools("openbox"); !missing.empty())
+            GTEST_SKIP() << missing;
+        ASSERT_NO_FATAL_FAILURE(Start(fFolder.Write("notes.txt", "Some text\n"), "openbox"));
     }
-    void TearDown() override {
-        if (fProgram && fProgram->Running()) {
-            fProgram->Send('aevt', 'quit', "savo:enum('no  ')");
-            EXPECT_EQ(fProgram->WaitForExit(), 0) << fProgram->Output();
-        }
-        fProgram.reset();
-        fDisplay.reset();
-        if (fSavedDisplay.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", fSavedDisplay.c_str(), 1);
-    }
+    void TearDown() override { Stop(); }
+    // The program's windows of some size (the window manager's own left out).
     std::vector<TopLevel> Windows() const {
         std::vector<TopLevel> windows;
         for (const TopLevel& window : fDisplay->TopLevels())
@@ -67,9 +47,6 @@ protected:
     static bool Painted(const Image& picture) { return !picture.Empty() && picture.CountColours(12) >= 12; }
 
     Folder fFolder;
-    std::unique_ptr<PrivateDisplay> fDisplay;
-    std::unique_ptr<QuilletProgram> fProgram;
-    std::string fSavedDisplay;
 };
 
 TEST_F(PreferencesOnADisplay, EveryModuleIsPaintedAndTheWindowClosesWithEscape) {

@@ -3,9 +3,7 @@
 // typed into the document window then shows in the preview; Ctrl-W closes
 // the preview and leaves the document.
 
-#include "ApplicationTestServer.h"
-#include "PrivateDisplay.h"
-#include "QuilletProgram.h"
+#include "ProgramOnADisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +15,7 @@ using apptest::Folder;
 using apptest::QuilletProgram;
 using displaytest::Added;
 using displaytest::Image;
-using displaytest::PrivateDisplay;
+using displaytest::ProgramOnADisplay;
 using displaytest::TopLevel;
 using displaytest::WaitUntil;
 
@@ -25,47 +23,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class PreviewOnADisplay : public ::testing::Test {
+class PreviewOnADisplay : public ::testing::Test, protected ProgramOnADisplay {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool"))
-            GTEST_SKIP() << "no virtual display or key tool";
-        fDisplay = std::make_unique<PrivateDisplay>(1280, 900);
-        ASSERT_FALSE(fDisplay->Name().empty()) << "the X server did not start";
-        fSavedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-        setenv("DISPLAY", fDisplay->Name().c_str(), 1);
+        if (const std::string missing = MissingTools(); !missing.empty())
+            GTEST_SKIP() << missing;
         if (!std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
             setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
         const std::string document = fHome.Write(
             "page.html", "<html><body style=\"background:#fff\">\n<h1 style=\"color:#c00\">Preview</h1>\n"
                          "<p style=\"font-size:40px;color:#00c\">Start</p>\n</body></html>\n");
-        fProgram = std::make_unique<QuilletProgram>(std::vector<std::string>{document}, std::vector<std::string>{},
-                                                    "xcb");
-        ASSERT_TRUE(fProgram->WaitUntilServing()) << fProgram->Output();
-        ASSERT_TRUE(WaitUntil([&] { return !Windows().empty(); }, 20s)) << "no document window";
-        std::this_thread::sleep_for(500ms);
-        fBefore = fDisplay->TopLevels();
+        ASSERT_NO_FATAL_FAILURE(Start(document));
     }
-    void TearDown() override {
-        if (fProgram && fProgram->Running()) {
-            fProgram->Send('aevt', 'quit', "savo:enum('no  ')");
-            EXPECT_EQ(fProgram->WaitForExit(), 0) << fProgram->Output();
-        }
-        fProgram.reset();
-        fDisplay.reset();
-        if (fSavedDisplay.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", fSavedDisplay.c_str(), 1);
-    }
-    std::vector<TopLevel> Windows() const {
-        std::vector<TopLevel> windows;
-        for (const TopLevel& window : fDisplay->TopLevels())
-            if (!window.overrideRedirect)
-                windows.push_back(window);
-        return windows;
-    }
-    std::vector<TopLevel> Opened() const { return Added(fBefore, Windows()); }
+    void TearDown() override { Stop(); }
     // How many pixels of the window are of the colour (0xRRGGBB, give or take a little),
     // where the window is now (it may have moved since it was found).
     size_t CountOf(const TopLevel& window, uint32_t colour) const {
@@ -84,11 +54,7 @@ protected:
         return count;
     }
 
-    std::unique_ptr<PrivateDisplay> fDisplay;
-    std::string fSavedDisplay;
     Folder fHome;
-    std::unique_ptr<QuilletProgram> fProgram;
-    std::vector<TopLevel> fBefore;
 };
 
 }  // namespace

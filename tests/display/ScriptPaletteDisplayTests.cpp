@@ -4,9 +4,7 @@
 // script added on disk appears in the open palette. Bare server and under a
 // window manager.
 
-#include "ApplicationTestServer.h"
-#include "PrivateDisplay.h"
-#include "QuilletProgram.h"
+#include "ProgramOnADisplay.h"
 
 #include "app/SupportFolders.h"
 #include "foundation/ObjectRef.h"
@@ -23,7 +21,7 @@ using apptest::Folder;
 using apptest::QuilletProgram;
 using displaytest::Added;
 using displaytest::Image;
-using displaytest::PrivateDisplay;
+using displaytest::ProgramOnADisplay;
 using displaytest::TopLevel;
 using displaytest::WaitUntil;
 
@@ -36,50 +34,20 @@ std::string ScriptsFolder() {
     return CFStringGetUTF8(path) + "/Scripts";
 }
 
-class ScriptPaletteOnADisplay : public ::testing::TestWithParam<const char*> {
+class ScriptPaletteOnADisplay : public ::testing::TestWithParam<const char*>, protected ProgramOnADisplay {
 protected:
     void SetUp() override {
-        const std::string manager = GetParam();
-        if (!manager.empty() && !std::filesystem::exists("/usr/bin/" + manager))
-            GTEST_SKIP() << manager << " is not installed";
-        if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool"))
-            GTEST_SKIP() << "no virtual display or key tool";
+        if (const std::string missing = MissingTools(GetParam()); !missing.empty())
+            GTEST_SKIP() << missing;
         std::filesystem::create_directories(ScriptsFolder());
         std::ofstream(ScriptsFolder() + "/Hello.sh") << "#!/bin/sh\necho hello\n";
-        fDisplay = std::make_unique<PrivateDisplay>(1280, 900, manager);
-        ASSERT_FALSE(fDisplay->Name().empty()) << "the X server did not start";
-        fSavedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-        setenv("DISPLAY", fDisplay->Name().c_str(), 1);
-        const std::string document = fHome.Write("notes.txt", "notes\n");
-        fProgram = std::make_unique<QuilletProgram>(std::vector<std::string>{document}, std::vector<std::string>{},
-                                                    "xcb");
-        ASSERT_TRUE(fProgram->WaitUntilServing()) << fProgram->Output();
-        ASSERT_TRUE(WaitUntil([&] { return !Windows().empty(); }, 20s)) << "no document window";
-        std::this_thread::sleep_for(500ms);
-        fBefore = Windows();
+        ASSERT_NO_FATAL_FAILURE(Start(fHome.Write("notes.txt", "notes\n"), GetParam()));
     }
     void TearDown() override {
-        if (fProgram && fProgram->Running()) {
-            fProgram->Send('aevt', 'quit', "savo:enum('no  ')");
-            EXPECT_EQ(fProgram->WaitForExit(), 0) << fProgram->Output();
-        }
-        fProgram.reset();
-        fDisplay.reset();
+        Stop();
         std::error_code ignored;
         std::filesystem::remove_all(ScriptsFolder(), ignored);
-        if (fSavedDisplay.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", fSavedDisplay.c_str(), 1);
     }
-    std::vector<TopLevel> Windows() const {
-        std::vector<TopLevel> windows;
-        for (const TopLevel& window : fDisplay->TopLevels())
-            if (!window.overrideRedirect)
-                windows.push_back(window);
-        return windows;
-    }
-    std::vector<TopLevel> Opened() const { return Added(fBefore, Windows()); }
     void ExpectPainted(const TopLevel& window, const std::string& what) {
         const Image picture = displaytest::Settle(*fDisplay, window);
         EXPECT_GE(picture.CountColours(3), 3u) << what << " is a single colour";
@@ -89,11 +57,7 @@ protected:
         std::this_thread::sleep_for(200ms);
     }
 
-    std::unique_ptr<PrivateDisplay> fDisplay;
-    std::string fSavedDisplay;
     Folder fHome;
-    std::unique_ptr<QuilletProgram> fProgram;
-    std::vector<TopLevel> fBefore;
 };
 
 TEST_P(ScriptPaletteOnADisplay, ThePaletteListsTheScriptsAndTakesAShortcut) {
