@@ -1,5 +1,6 @@
 #include "prefs/window/AddGrepPatternController.h"
 
+#include "prefs/window/SetupSheetSupport.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSMenu.h"
 #include "AppKit/NSWindow.h"
@@ -23,12 +24,6 @@ public:
         NSRectFill(bounds());
     }
 };
-
-template <class T> T* Place(NSView* parent, T* view) {
-    parent->addSubview(view);
-    view->release();
-    return view;
-}
 
 }  // namespace
 
@@ -127,14 +122,6 @@ bool RunAddGrepPatternSheet(WindowRef parent, AddGrepPatternController::Completi
     }
     gRunning = controller;
     controller->updateOK();
-    if (NSWindow* over = parent ? NSWindow::windowForWindowRef(parent) : nullptr) {
-        const NSRect content = over->contentRectForFrameRect(over->frame());
-        NSRect frame = sheet->frame();
-        frame.origin.x = content.origin.x + (content.size.width - frame.size.width) / 2;
-        frame.origin.y = content.origin.y + content.size.height - frame.size.height;
-        sheet->setFrame(frame, false);
-    }
-    sheet->makeKeyAndOrderFront();
-    sheet->makeFirstResponder(controller->fField);
+    ShowSheetAtTopOf(sheet, parent ? NSWindow::windowForWindowRef(parent) : nullptr, controller->fField);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "prefs/window/XQBookmarkEditorWindowController.h"
 
+#include "prefs/window/SetupSheetSupport.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSWindow.h"
 #include "CoreFoundation/CFURL.h"
@@ -60,12 +61,6 @@ public:
         NSRectFill(bounds());
     }
 };
-
-template <class T> T* Place(NSView* parent, T* view) {
-    parent->addSubview(view);
-    view->release();
-    return view;
-}
 
 }  // namespace
 
@@ -132,15 +127,7 @@ XQBookmarkEditorWindowController* XQBookmarkEditorWindowController::beginSheet(N
     else
         controller->fIndex = kNewBookmark;
     controller->updateOK();
-    if (parent) {
-        const NSRect content = parent->contentRectForFrameRect(parent->frame());
-        NSRect frame = sheet->frame();
-        frame.origin.x = content.origin.x + (content.size.width - frame.size.width) / 2;
-        frame.origin.y = content.origin.y + content.size.height - frame.size.height;
-        sheet->setFrame(frame, false);
-    }
-    sheet->makeKeyAndOrderFront();
-    sheet->makeFirstResponder(controller->fFields[kName]);
+    ShowSheetAtTopOf(sheet, parent, controller->fFields[kName]);
     return controller;
 }
 

@@ -1,5 +1,6 @@
 #include "prefs/window/XQPatternEditorWindowController.h"
 
+#include "prefs/window/SetupSheetSupport.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSWindow.h"
 #include "Graphics/NSColor.h"
@@ -32,12 +33,6 @@ public:
             NSView::keyDown(event);
     }
 };
-
-template <class T> T* Place(NSView* parent, T* view) {
-    parent->addSubview(view);
-    view->release();
-    return view;
-}
 
 NSButton* MakeButton(NSString* title, NSRect frame, NSObject* target, NSControlAction action) {
     auto* button = new NSButton(frame);
@@ -76,15 +71,7 @@ XQPatternEditorWindowController* XQPatternEditorWindowController::beginSheet(NSW
         controller->fIndex = kNewPattern;
     }
     controller->updateOK();
-    if (parent) {
-        const NSRect content = parent->contentRectForFrameRect(parent->frame());
-        NSRect frame = sheet->frame();
-        frame.origin.x = content.origin.x + (content.size.width - frame.size.width) / 2;
-        frame.origin.y = content.origin.y + content.size.height - frame.size.height;
-        sheet->setFrame(frame, false);
-    }
-    sheet->makeKeyAndOrderFront();
-    sheet->makeFirstResponder(controller->fName);
+    ShowSheetAtTopOf(sheet, parent, controller->fName);
     return controller;
 }
 
