@@ -39,7 +39,9 @@ struct StreamCloser {
 constexpr DescType kFindRequest = 'Find', kExtractRequest = 'Extr';
 constexpr OSStatus kNoResultsArrayErr = -4960;
 
-CMFSTaskStatusWindow::ReportOptions ReadOptions(TAEServerEvent* event) {
+}  // namespace
+
+CMFSTaskStatusWindow::ReportOptions CMFSTaskStatusWindow::ReadReportOptions(TAEServerEvent* event) {
     CMFSTaskStatusWindow::ReportOptions options;
     if (!event)
         return options;
@@ -56,6 +58,8 @@ CMFSTaskStatusWindow::ReportOptions ReadOptions(TAEServerEvent* event) {
     options.given = returnGiven || openGiven;
     return options;
 }
+
+namespace {
 
 std::vector<ObjectRef<XQResultEntry*>> EntriesOf(CFArrayRef results) {
     std::vector<ObjectRef<XQResultEntry*>> entries;
@@ -342,7 +346,7 @@ void CMFSTaskStatusWindow::ReportResults(CFDictionaryRef parameters, TAEServerEv
     const std::vector<ObjectRef<XQResultEntry*>> entries = EntriesOf(results);
     if (count)
         *count = long(entries.size());
-    ReportOptions options = ReadOptions(event);
+    ReportOptions options = ReadReportOptions(event);
     OSErr documentErr = noErr;
     const bool resultSet = ReportExtractedText(parameters, event, options, &documentErr);
     CAETempRecord reply;

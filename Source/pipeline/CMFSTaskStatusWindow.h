@@ -52,6 +52,9 @@ public:
         bool openResults = true;
         bool given = false;
     };
+    // The request's 'Opts' {'Rrsl', 'Orsl'}: results returned, opened in a
+    // window (unless only returning was asked for), and whether either was given.
+    static ReportOptions ReadReportOptions(TAEServerEvent* event);
 
 protected:
     CMFSTaskStatusWindow(CFArrayRef entries, CFDictionaryRef parameters, MPQueueID terminationQueue,

@@ -22,28 +22,6 @@ namespace {
 constexpr OSStatus kNoResultsArrayErr = -4960;
 long gResultsWindowCount = 0;
 
-struct FactoryReportOptions {
-    bool returnResults = false;
-    bool openResults = true;
-};
-
-FactoryReportOptions ReadOptions(TAEServerEvent* event) {
-    FactoryReportOptions options;
-    if (!event)
-        return options;
-    CAETempDesc record;
-    const CAERecord& parameters = CAERecord::Over(event->GetEvent());
-    if (!parameters.GetParamDesc('Opts', record, typeAERecord, kAEFlagQuiet | kAEFlagCoercionQuiet) ||
-        record.IsNull())
-        return options;
-    const CAERecord& opts = CAERecord::Over(static_cast<const AEDesc&>(*record.Ptr()));
-    const bool returnGiven = opts.HasKey('Rrsl') != 0, openGiven = opts.HasKey('Orsl') != 0;
-    options.returnResults = opts.GetBoolean('Rrsl', false, kAEFlagQuiet | kAEFlagCoercionQuiet);
-    options.openResults =
-        openGiven ? opts.GetBoolean('Orsl', false, kAEFlagQuiet | kAEFlagCoercionQuiet) : !returnGiven;
-    return options;
-}
-
 std::vector<ObjectRef<XQResultEntry*>> EntriesOf(CFArrayRef results) {
     std::vector<ObjectRef<XQResultEntry*>> entries;
     auto copy = Adopt(CopyResultEntries(results));
@@ -92,7 +70,7 @@ void CTextFactoryStatusWindow::ReportResults(CFDictionaryRef parameters, TAEServ
     const std::vector<ObjectRef<XQResultEntry*>> entries = EntriesOf(results);
     if (count)
         *count = long(entries.size());
-    FactoryReportOptions options = ReadOptions(event);
+    CMFSTaskStatusWindow::ReportOptions options = CMFSTaskStatusWindow::ReadReportOptions(event);
     CAETempRecord reply;
     reply.InitList(CAEList::kInitRecord);
     if (!entries.empty()) {
