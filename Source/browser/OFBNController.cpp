@@ -1,5 +1,6 @@
 #include "browser/OFBNController.h"
 
+#include "controls/XQFieldAboveTableView.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSIndexSet.h"
 #include "foundation/CPrefManager.h"
@@ -11,32 +12,7 @@
 namespace {
 
 OpenFileByNameWindow* gWindow = nullptr;
-constexpr CGFloat kWidth = 520, kHeight = 380, kFieldBand = 30, kFieldInset = 6, kFieldHeight = 20;
-
-// The field across the top and the table below, both following the window's size.
-class OpenByNameView : public NSView {
-public:
-    OpenByNameView(NSRect frame, NSView* field, NSView* table) : NSView(frame), fField(field), fTable(table) {
-        addSubview(field);
-        addSubview(table);
-        LayOut();
-    }
-    const char* className() const override { return "OpenByNameView"; }
-    void setFrame(NSRect frame) override {
-        NSView::setFrame(frame);
-        LayOut();
-    }
-
-private:
-    void LayOut() {
-        const NSRect all = bounds();
-        fField->setFrame(NSMakeRect(kFieldInset, (kFieldBand - kFieldHeight) / 2,
-                                    std::max<CGFloat>(0, all.size.width - 2 * kFieldInset), kFieldHeight));
-        fTable->setFrame(NSMakeRect(0, kFieldBand, all.size.width, std::max<CGFloat>(0, all.size.height - kFieldBand)));
-    }
-    NSView* fField;
-    NSView* fTable;
-};
+constexpr CGFloat kWidth = 520, kHeight = 380, kFieldHeight = XQFieldAboveTableView::kFieldHeight;
 
 ObjectRef<CFStringRef> StringOf(const std::string& text) {
     return Adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()), CFIndex(text.size()),
@@ -71,7 +47,7 @@ NSWindow* OFBNController::loadWindow() {
     auto field = Adopt(new NSSearchField(NSMakeRect(0, 0, kWidth, kFieldHeight)));
     field->setChangeHandler([this](NSTextField* changed) { searchStringChanged(changed->stringValue()); });
     field->setCommandHandler([this](NSSearchField*, SEL command) { return doCommand(command); });
-    auto content = Adopt(new OpenByNameView(NSMakeRect(0, 0, kWidth, kHeight), field.Get(), table.Get()));
+    auto content = Adopt(new XQFieldAboveTableView(NSMakeRect(0, 0, kWidth, kHeight), field.Get(), table.Get()));
     panel->setContentView(content.Get());
     fTable = table.Get();
     fField = field.Get();

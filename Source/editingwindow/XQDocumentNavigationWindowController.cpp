@@ -1,5 +1,6 @@
 #include "editingwindow/XQDocumentNavigationWindowController.h"
 
+#include "controls/XQFieldAboveTableView.h"
 #include "Graphics/NSFont.h"
 #include "AppKit/NSSearchField.h"
 #include "AppKit/NSWindow.h"
@@ -20,34 +21,7 @@ namespace {
 constexpr CGFloat kPanelWidth = 320, kPanelHeight = 360;
 constexpr CGFloat kLocationColumnWidth = 70;
 // The filter field's band across the top of the panel.
-constexpr CGFloat kFieldBand = 30, kFieldInset = 6, kFieldHeight = 20;
-
-// The panel's content: the filter field across the top, the table below,
-// both following the panel's size.
-class NavigationPanelView : public NSView {
-public:
-    NavigationPanelView(NSRect frame, NSView* field, NSView* table) : NSView(frame), fField(field), fTable(table) {
-        addSubview(field);
-        addSubview(table);
-        LayOut();
-    }
-    const char* className() const override { return "NavigationPanelView"; }
-    void setFrame(NSRect frame) override {
-        NSView::setFrame(frame);
-        LayOut();
-    }
-
-private:
-    void LayOut() {
-        const NSRect all = bounds();
-        fField->setFrame(NSMakeRect(kFieldInset, (kFieldBand - kFieldHeight) / 2,
-                                    std::max<CGFloat>(0, all.size.width - 2 * kFieldInset), kFieldHeight));
-        fTable->setFrame(
-            NSMakeRect(0, kFieldBand, all.size.width, std::max<CGFloat>(0, all.size.height - kFieldBand)));
-    }
-    NSView* fField;  // subviews: retained by the view
-    NSView* fTable;
-};
+constexpr CGFloat kFieldBand = XQFieldAboveTableView::kFieldBand, kFieldHeight = XQFieldAboveTableView::kFieldHeight;
 
 }  // namespace
 
@@ -154,7 +128,7 @@ NSWindow* XQDocumentNavigationWindowController::loadWindow() {
     auto field = Adopt(new NSSearchField(NSMakeRect(0, 0, kPanelWidth, kFieldHeight)));
     field->setChangeHandler([this](NSTextField* changed) { controlTextDidChange(changed->stringValue()); });
     field->setCommandHandler([this](NSSearchField*, SEL command) { return controlTextViewDoCommandBySelector(command); });
-    auto content = Adopt(new NavigationPanelView(NSMakeRect(0, 0, kPanelWidth, kPanelHeight), field.Get(), table.Get()));
+    auto content = Adopt(new XQFieldAboveTableView(NSMakeRect(0, 0, kPanelWidth, kPanelHeight), field.Get(), table.Get()));
     panel->setContentView(content.Get());
     fTableView = table.Get();
     fSearchField = field.Get();
