@@ -41,6 +41,14 @@ std::string ReadWhole(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// An installed program has an entry of its own beside it, with the document
+// types too; a per-user entry of the same name would hide it.
+bool InstalledEntryNames(const std::filesystem::path& program) {
+    const std::filesystem::path entry =
+        program.parent_path().parent_path() / "share/applications/com.orvane.Quillet.desktop";
+    return ReadWhole(entry.string()).find("\nExec=" + QuotedExecArgument(program.string()) + " ") != std::string::npos;
+}
+
 }  // namespace
 
 std::string URLSchemeDesktopEntryPath() {
@@ -88,6 +96,11 @@ int WriteURLSchemeDesktopEntry() {
     if (program.string().find_first_of("\n\r") != std::string::npos)
         return EINVAL;
     const std::string text = URLSchemeDesktopEntryText(program.string());
+    if (InstalledEntryNames(program)) {
+        if (ReadWhole(path) == text)
+            std::filesystem::remove(path, error);  // one this program wrote before it was installed
+        return 0;
+    }
     if (ReadWhole(path) == text)
         return 0;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);

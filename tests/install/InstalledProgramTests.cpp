@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -129,6 +130,12 @@ TEST_F(InstalledProgramTest, TheInstalledProgramRunsOnItsOwnLibraryAndPlugIns) {
     EXPECT_FALSE(Maps(program.pid(), QL_BUILD_TREE "/plugins/"));
     program.Send('aevt', 'quit', "savo:enum('no  ')");
     EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+    // The installed entry serves: no per-user entry for this program hides it.
+    const char* home = std::getenv("HOME");
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const fs::path userEntry = fs::path(data && *data ? data : std::string(home ? home : "") + "/.local/share") /
+                               "applications/com.orvane.Quillet.desktop";
+    EXPECT_EQ(ReadWhole(userEntry).find((*prefix / "bin/quillet").string()), std::string::npos) << userEntry;
 }
 
 // Gone, or a zombie no one reaps yet (the tool started it in a session of its own).
