@@ -27,6 +27,14 @@
 
 namespace {
 
+// A window a maker answered with +1, held: the maker's count is let go.
+SmartPtr<CWindow> TakeMadeWindow(CWindow* made) {
+    SmartPtr<CWindow> window(made);
+    if (made)
+        TObjectRelease(made);
+    return window;
+}
+
 constexpr DescType kPropCurrentClipboard = 'ACli';
 constexpr DescType kPropUserSelection = 'pusl';
 constexpr DescType kPropSelection = 'sele';
@@ -138,22 +146,11 @@ int CApplication::ResolvePropertyKey(DescType prop, AEResolveState& state, AEFla
     // The Scripts and Text Filters palettes, made on first use.
     if (SmartPtr<CWindow> palette = GetScriptPaletteForProperty(prop))
         return state.SetValue(palette.Get(), 23);
-    if (prop == 'Wlst') {
-        // The windows palette, made on first use (+1 from the maker).
-        CWindowListFloater* made = GetWindowListFloater();
-        SmartPtr<CWindow> windows(made);
-        if (made)
-            TObjectRelease(made);
-        return state.SetValue(windows.Get(), 23);
-    }
-    if (prop == 'OFBN') {
-        // The Open File by Name window, made on first use (+1 from the maker).
-        OpenFileByNameWindow* made = GetOpenFileByNameWindow();
-        SmartPtr<CWindow> window(made);
-        if (made)
-            TObjectRelease(made);
-        return state.SetValue(window.Get(), 23);
-    }
+    // The windows palette and the Open File by Name window, made on first use.
+    if (prop == 'Wlst')
+        return state.SetValue(TakeMadeWindow(GetWindowListFloater()).Get(), 23);
+    if (prop == 'OFBN')
+        return state.SetValue(TakeMadeWindow(GetOpenFileByNameWindow()).Get(), 23);
     if (IsWindowProperty(prop) || prop == '!Qlt')
         return ResolveWindowProperty(prop, state, flags);
     return MAEApplication::ResolvePropertyKey(prop, state, flags);
